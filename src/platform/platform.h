@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/value.h"
+
+// The narrow layer the controllers talk to. The Qt implementation is the real application
+// (platform/qt); the headless one (platform/headless) is what the unit tests drive.
+namespace billable {
+
+using IndexSet = std::set<int>;
+
+class TableView {
+public:
+    virtual ~TableView() = default;
+    virtual void reloadData() = 0;
+    // -1 when no row is selected.
+    virtual int selectedRow() const = 0;
+    virtual IndexSet selectedRowIndexes() const = 0;
+    virtual void selectRowIndexes(const IndexSet& rows, bool extendSelection) = 0;
+    virtual void scrollRowToVisible(int row) = 0;
+    // tableColumnWithIdentifier(identifier).setDataCell(cell). Installing a cell equal to the one
+    // in place changes nothing (no repaint).
+    virtual void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) = 0;
+    virtual ButtonCellPtr dataCell(const std::string& columnIdentifier) const = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+};
+
+class TabView {
+public:
+    virtual ~TabView() = default;
+    // Index of the selected tab, -1 when none.
+    virtual int selectedIndex() const = 0;
+    // Selects the tab; the tab view's delegate is told (didSelectTabViewItem) when it changes.
+    virtual void selectTabViewItem(int index) = 0;
+    virtual Window& window() = 0;
+};
+
+class TextView {
+public:
+    virtual ~TextView() = default;
+    virtual void setString(const std::string& text) = 0;
+    virtual std::string string() const = 0;
+};
+
+class TextField {
+public:
+    virtual ~TextField() = default;
+    virtual void setStringValue(const std::string& text) = 0;
+    virtual std::string stringValue() const = 0;
+};
+
+class ImageView {
+public:
+    virtual ~ImageView() = default;
+    // Shows the image in the file at `path`; an empty or unreadable path shows no image.
+    virtual void setImageFromFile(const std::string& path) = 0;
+};
+
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+    // Returns 1 for the first button, 0 for the second, -1 for the third. An absent title means
+    // no such button.
+    virtual int runAlertPanel(const std::string& title, const std::string& message,
+                              const std::optional<std::string>& first,
+                              const std::optional<std::string>& second,
+                              const std::optional<std::string>& third) = 0;
+    virtual void beep() = 0;
+};
+
+class Panels {
+public:
+    virtual ~Panels() = default;
+    virtual std::optional<std::string> runOpenPanel(const std::string& startFolder) = 0;
+    virtual std::optional<std::string> runSavePanel() = 0;
+};
+
+class Sheets {
+public:
+    virtual ~Sheets() = default;
+    using EndCallback = std::function<void(Window& sheet, int returnCode)>;
+    // Shows `sheet` window-modal on `parent`; `onEnd` runs once after endSheet.
+    virtual void beginSheet(Window& sheet, Window& parent, EndCallback onEnd) = 0;
+    virtual void endSheet(Window& sheet, int returnCode) = 0;
+    virtual void orderOut(Window& window) = 0;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual bool openURL(const std::string& address) = 0;
+};
+
+}  // namespace billable
+
+namespace billable {
+
+struct TableColumn {
+    std::string identifier;
+};
+
+// Actions take the sender and ignore it.
+struct Sender {
+    const void* object = nullptr;
+};
+
+// Non-blocking messages that the platform shows once the current event is done (a failed save,
+// a data file that could not be read). Kept apart from Alerts, whose panels block and answer.
+class Notices {
+public:
+    virtual ~Notices() = default;
+    virtual void showNotice(const std::string& title, const std::string& message) = 0;
+};
+
+}  // namespace billable

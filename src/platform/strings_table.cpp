@@ -1,0 +1,74 @@
+#include "platform/strings_table.h"
+
+namespace billable {
+
+extern const char* const kEnglishStringsSource;  // generated from resources/Localizable.strings
+
+const StringsTable& StringsTable::english() {
+    static const StringsTable table = parse(kEnglishStringsSource);
+    return table;
+}
+
+namespace {
+
+// Reads a double-quoted token starting at `i` (which points at the opening quote).
+bool readQuoted(std::string_view s, size_t& i, std::string& out) {
+    if (i >= s.size() || s[i] != '"') return false;
+    ++i;
+    out.clear();
+    while (i < s.size() && s[i] != '"') {
+        char c = s[i++];
+        if (c == '\\' && i < s.size()) {
+            const char e = s[i++];
+            c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        out.push_back(c);
+    }
+    if (i >= s.size()) return false;
+    ++i;
+    return true;
+}
+
+void skipSpaceAndComments(std::string_view s, size_t& i) {
+    while (i < s.size()) {
+        if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r') {
+            ++i;
+        } else if (s.substr(i, 2) == "/*") {
+            const size_t end = s.find("*/", i + 2);
+            i = end == std::string_view::npos ? s.size() : end + 2;
+        } else if (s.substr(i, 2) == "//") {
+            const size_t end = s.find('\n', i);
+            i = end == std::string_view::npos ? s.size() : end + 1;
+        } else {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+StringsTable StringsTable::parse(std::string_view s) {
+    std::map<std::string, std::string, std::less<>> texts;
+    size_t i = 0;
+    std::string key, value;
+    while (true) {
+        skipSpaceAndComments(s, i);
+        if (!readQuoted(s, i, key)) break;
+        skipSpaceAndComments(s, i);
+        if (i >= s.size() || s[i] != '=') break;
+        ++i;
+        skipSpaceAndComments(s, i);
+        if (!readQuoted(s, i, value)) break;
+        skipSpaceAndComments(s, i);
+        if (i < s.size() && s[i] == ';') ++i;
+        texts[key] = value;
+    }
+    return StringsTable(std::move(texts));
+}
+
+std::string StringsTable::text(std::string_view key) const {
+    const auto it = texts_.find(key);
+    return it == texts_.end() ? std::string(key) : it->second;
+}
+
+}  // namespace billable
