@@ -7,17 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plist.h"
 #include "platform/value.h"
 
 // Keyed archives in the NSKeyedArchiver layout (see design.md, "Keyed archive layout"), written as
 // binary property lists and read from binary or XML property lists.
 namespace billable {
 
-// A file that is not a readable keyed archive of the expected shape.
-class ArchiveError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// ArchiveError (platform/plist.h): a file that is not a readable keyed archive of the expected
+// shape.
 
 // Writes one data file: a root dictionary {rootKey: [record, ...]}. Records are added in order
 // with beginRecord / encode... / endRecord; finish() returns the bplist00 bytes.
@@ -27,6 +25,9 @@ public:
     ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver&) = delete;
     KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+    // A hint: about `count` records will be added. Lets the archiver size its buffers once.
+    void reserveRecords(std::size_t count);
 
     void beginRecord(std::string_view className);
     void encodeString(std::string_view key, const OptString& value);

@@ -1,0 +1,83 @@
+// The controller's work that grows with the stored sessions.
+//
+//   BM_ComputeTotalTime/N    every project's total over N stored sessions (1,000 projects).
+//   BM_AddSessionAndSave/N   one addSession: the session made and listed, and the row-count
+//                            query of its table saving the four files (the sessions file
+//                            written atomically with fsync; unchanged files are left alone).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "platform/headless/headless_app.h"
+
+namespace billable::bench {
+namespace {
+
+HeadlessAppOptions benchOptions() {
+    HeadlessAppOptions options;
+    options.startTime = kBenchNow;
+    options.keepLog = false;
+    return options;
+}
+
+// A controller holding the data set for `sessions`, with its files written once.
+class LoadedController {
+public:
+    explicit LoadedController(std::size_t sessions)
+        : folder_(makeTempFolder("billable-bench-controller")), app_(folder_, benchOptions()) {
+        appController& c = app_.start();
+        DataSet data = makeDataSet(c.recordContext(), sessions);
+        c.setClients(std::move(data.clients));
+        c.setProjects(std::move(data.projects));
+        c.setStoredSessions(std::move(data.sessions));
+        c.setInvoices(std::move(data.invoices));
+        app_.notifications.post(kDataAddedNotification, &c);
+    }
+    ~LoadedController() {
+        app_.stop();
+        removeFolder(folder_);
+    }
+    LoadedController(const LoadedController&) = delete;
+    LoadedController& operator=(const LoadedController&) = delete;
+
+    HeadlessApp& app() { return app_; }
+    appController& controller() { return app_.controller(); }
+
+private:
+    std::string folder_;
+    HeadlessApp app_;
+};
+
+void BM_ComputeTotalTime(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    for (auto _ : state) {
+        c.computeTotalTime();
+        benchmark::DoNotOptimize(c.arrProjects().front()->totalTime());
+    }
+    std::size_t withTime = 0;
+    for (const ProjectPtr& p : c.arrProjects()) withTime += p->totalTime() != "0:0:0";
+    state.counters["projects_with_time"] = static_cast<double>(withTime);
+}
+
+void BM_AddSessionAndSave(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    loaded.app().projectsView.selectRow(0);
+    const std::size_t before = c.storedSessions().size();
+    for (auto _ : state) c.addSession();
+    if (c.storedSessions().size() != before + static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a session was not added");
+}
+
+BENCHMARK(BM_ComputeTotalTime)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSessionAndSave)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace billable::bench

@@ -1,0 +1,335 @@
+#include "app/data_tool.h"
+
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <unordered_map>
+
+#include "app/json_writer.h"
+#include "controller/project_totals.h"
+#include "model/client.h"
+#include "model/invoice.h"
+#include "model/profile.h"
+#include "model/project.h"
+#include "model/session.h"
+#include "storage/data_files.h"
+#include "storage/day_normaliser.h"
+#include "storage/settings.h"
+
+namespace billable {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: billable-data dump --json [DATA_DIR]\n"
+    "       billable-data totals [--json] [DATA_DIR]\n"
+    "       billable-data --help\n"
+    "\n"
+    "Reads Billable's data files (clients.hvd, projects.hvd, sessions.hvd, invoices.hvd,\n"
+    "profiles.hvd) the way the application does and prints them. Nothing is ever written.\n"
+    "\n"
+    "  dump --json   one JSON object {\"clients\", \"projects\", \"sessions\", \"invoices\",\n"
+    "                \"profile\"}: every record with each archived field under its key (a text\n"
+    "                as a string, an absent value as null, a date as seconds since 2001-01-01\n"
+    "                UTC); invoices also give their amounts and money texts.\n"
+    "  totals        every project with its client, identifier and the total time of its\n"
+    "                stored sessions; --json prints a list of objects {\"projectName\",\n"
+    "                \"clientName\", \"projectID\", \"totalTime\", \"seconds\"}.\n"
+    "\n"
+    "DATA_DIR defaults to the user's data folder. A missing file counts as an empty list. A\n"
+    "file that cannot be read is named on standard error (null under its key in the dump),\n"
+    "and the exit status is then 1.\n";
+
+// Everything a loaded record needs, reading the user's settings without ever creating them.
+struct LoadingContext {
+    NullLog log;
+    SystemClock clock;
+    SettingsFile settings{SettingsFile::defaultPath(), log, SettingsFile::Access::ReadOnly};
+    DayNormaliser days{settings, clock, log};
+    RecordContextPtr records = std::make_shared<RecordContext>(log, days);
+};
+
+template <class R>
+struct LoadedList {
+    bool readable = true;
+    std::vector<std::shared_ptr<R>> records;
+};
+
+// Reads one data file without side effects: an unreadable file is reported, never copied aside.
+template <class R>
+LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
+                       std::ostream& err) {
+    namespace detail = data_files_detail;
+    LoadedList<R> list;
+    const std::string path = (std::filesystem::path(folder) / dataFileName(kind)).string();
+    const detail::FileRead file = detail::readWholeFile(path);
+    if (file.status == detail::FileRead::Status::Missing) return list;
+    try {
+        if (file.status == detail::FileRead::Status::Failed) throw ArchiveError(file.error);
+        const detail::SettingsBatch batch(ctx.records);
+        KeyedUnarchiver coder(file.bytes());
+        const std::optional<std::size_t> count = coder.openRootList(rootKey(kind));
+        for (std::size_t i = 0; count && i < *count; ++i) {
+            detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
+            if (auto record = R::initWithCoder(coder, ctx.records))
+                list.records.push_back(std::move(record));
+        }
+    } catch (const std::exception& e) {
+        list.readable = false;
+        list.records.clear();
+        err << "billable-data: cannot read " << path << ": " << e.what() << "\n";
+    }
+    return list;
+}
+
+void writeDate(JsonWriter& json, const OptDate& date) {
+    if (date) {
+        json.number(*date);
+    } else {
+        json.null();
+    }
+}
+
+void writeField(JsonWriter& json, std::string_view key, const OptString& text) {
+    json.key(key);
+    json.optionalString(text);
+}
+
+void writeField(JsonWriter& json, std::string_view key, const OptDate& date) {
+    json.key(key);
+    writeDate(json, date);
+}
+
+void writeRecord(JsonWriter& json, const Client& c) {
+    json.beginObject();
+    writeField(json, "company", c.company());
+    writeField(json, "contactName", c.contactName());
+    writeField(json, "email", c.email());
+    writeField(json, "streetAddress", c.streetAddress());
+    writeField(json, "city", c.city());
+    writeField(json, "country", c.country());
+    writeField(json, "state", c.state());
+    writeField(json, "postalCode", c.postalCode());
+    writeField(json, "phoneNumber", c.phoneNumber());
+    writeField(json, "clientID", c.clientID());
+    json.endObject();
+}
+
+void writeRecord(JsonWriter& json, const Project& p) {
+    json.beginObject();
+    writeField(json, "projectName", p.projectName());
+    writeField(json, "clientName", p.clientName());
+    writeField(json, "startDate", p.startDate());
+    writeField(json, "endDate", p.endDate());
+    writeField(json, "totalTime", p.totalTime());
+    writeField(json, "projectID", p.projectID());
+    writeField(json, "clientID", p.clientID());
+    json.endObject();
+}
+
+void writeRecord(JsonWriter& json, const Session& s) {
+    json.beginObject();
+    writeField(json, "projectName", s.projectName());
+    writeField(json, "clientName", s.clientName());
+    writeField(json, "sessionDate", s.sessionDate());
+    writeField(json, "startTime", s.startTime());
+    writeField(json, "endTime", s.endTime());
+    writeField(json, "txtNotes", s.txtNotes());
+    writeField(json, "projectIDref", s.projectIDref());
+    writeField(json, "sessionID", s.sessionID());
+    json.endObject();
+}
+
+void writeRecord(JsonWriter& json, const Invoice& i) {
+    json.beginObject();
+    writeField(json, "invoiceNumber", i.invoiceNumber());
+    writeField(json, "projectName", i.projectName());
+    writeField(json, "clientName", i.clientName());
+    writeField(json, "startDate", i.startDate());
+    writeField(json, "endDate", i.endDate());
+    writeField(json, "invoiceDate", i.invoiceDate());
+    writeField(json, "totalTime", i.totalTime());
+    writeField(json, "projectID", i.projectID());
+    writeField(json, "clientID", i.clientID());
+    writeField(json, "checkNumber", i.checkNumber());
+    writeField(json, "approvalName", i.approvalName());
+    writeField(json, "invoiceTerms", i.invoiceTerms());
+    writeField(json, "invoiceNotes", i.invoiceNotes());
+    writeField(json, "invoiceMaterials", i.invoiceMaterials());
+    json.key("materialsTotal");
+    json.numberFloat(i.materialsTotal());
+    json.key("invoiceDeposit");
+    json.numberFloat(i.invoiceDeposit());
+    json.key("totalDue");
+    json.numberFloat(i.totalDue());
+    json.key("invoiceRate");
+    json.number(i.invoiceRate());
+    json.key("grandTotal");
+    json.numberFloat(i.grandTotal());
+    writeField(json, "SmaterialsTotal", i.SmaterialsTotal());
+    writeField(json, "SinvoiceDeposit", i.SinvoiceDeposit());
+    writeField(json, "StotalDue", i.StotalDue());
+    writeField(json, "SinvoiceRate", i.SinvoiceRate());
+    writeField(json, "SgrandTotal", i.SgrandTotal());
+    json.endObject();
+}
+
+void writeRecord(JsonWriter& json, const Profile& p) {
+    json.beginObject();
+    writeField(json, "profileName", p.profileName());
+    writeField(json, "profileAddress", p.profileAddress());
+    writeField(json, "profileCity", p.profileCity());
+    writeField(json, "profileState", p.profileState());
+    writeField(json, "profileZip", p.profileZip());
+    writeField(json, "profilePhone", p.profilePhone());
+    writeField(json, "profileEmail", p.profileEmail());
+    writeField(json, "profileContact", p.profileContact());
+    json.endObject();
+}
+
+template <class R>
+bool dumpList(JsonWriter& json, std::string_view key, const std::string& folder, int kind,
+              LoadingContext& ctx, std::ostream& err) {
+    const LoadedList<R> list = loadList<R>(folder, kind, ctx, err);
+    json.key(key);
+    if (!list.readable) {
+        json.null();
+        return false;
+    }
+    json.beginArray();
+    for (const auto& record : list.records) writeRecord(json, *record);
+    json.endArray();
+    return true;
+}
+
+int dump(const std::string& folder, std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    JsonWriter json;
+    bool ok = true;
+    json.beginObject();
+    ok &= dumpList<Client>(json, "clients", folder, kClientsKind, ctx, err);
+    ok &= dumpList<Project>(json, "projects", folder, kProjectsKind, ctx, err);
+    ok &= dumpList<Session>(json, "sessions", folder, kSessionsKind, ctx, err);
+    ok &= dumpList<Invoice>(json, "invoices", folder, kInvoicesKind, ctx, err);
+    ok &= dumpList<Profile>(json, "profile", folder, kProfilesKind, ctx, err);
+    json.endObject();
+    out << json.text() << "\n";
+    return ok ? 0 : 1;
+}
+
+struct ProjectTotal {
+    const Project* project;
+    std::int64_t seconds;
+};
+
+std::vector<ProjectTotal> projectTotals(const ProjectList& projects, const SessionList& sessions) {
+    std::unordered_map<std::string, std::int64_t> byProject;
+    for (const SessionPtr& s : sessions)
+        if (s->projectIDref()) byProject[*s->projectIDref()] += wholeSecondsOf(*s);
+    std::vector<ProjectTotal> totals;
+    totals.reserve(projects.size());
+    for (const ProjectPtr& p : projects) {
+        const auto it = p->projectID() ? byProject.find(*p->projectID()) : byProject.end();
+        totals.push_back({p.get(), it == byProject.end() ? 0 : it->second});
+    }
+    return totals;
+}
+
+void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out) {
+    JsonWriter json;
+    json.beginArray();
+    for (const ProjectTotal& t : totals) {
+        json.beginObject();
+        writeField(json, "projectName", t.project->projectName());
+        writeField(json, "clientName", t.project->clientName());
+        writeField(json, "projectID", t.project->projectID());
+        json.key("totalTime");
+        json.string(durationText(t.seconds));
+        json.key("seconds");
+        json.integer(t.seconds);
+        json.endObject();
+    }
+    json.endArray();
+    out << json.text() << "\n";
+}
+
+void printTotalsTable(const std::vector<ProjectTotal>& totals, std::ostream& out) {
+    const auto text = [](const OptString& s) { return s ? *s : std::string("(none)"); };
+    out << std::left << std::setw(32) << "PROJECT" << std::setw(32) << "CLIENT" << std::setw(12)
+        << "ID" << std::right << std::setw(14) << "TOTAL" << std::setw(12) << "SECONDS"
+        << "\n";
+    for (const ProjectTotal& t : totals) {
+        out << std::left << std::setw(32) << text(t.project->projectName()) << std::setw(32)
+            << text(t.project->clientName()) << std::setw(12) << text(t.project->projectID())
+            << std::right << std::setw(14) << durationText(t.seconds) << std::setw(12) << t.seconds
+            << "\n";
+    }
+}
+
+int totals(const std::string& folder, bool asJson, std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    const LoadedList<Project> projects = loadList<Project>(folder, kProjectsKind, ctx, err);
+    const LoadedList<Session> sessions = loadList<Session>(folder, kSessionsKind, ctx, err);
+    const std::vector<ProjectTotal> list = projectTotals(projects.records, sessions.records);
+    if (asJson) {
+        printTotalsJson(list, out);
+    } else {
+        printTotalsTable(list, out);
+    }
+    return projects.readable && sessions.readable ? 0 : 1;
+}
+
+struct Command {
+    std::string name;
+    bool json = false;
+    std::string folder;
+    std::string error;
+};
+
+Command parse(const std::vector<std::string>& args) {
+    Command cmd;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            cmd.name = "help";
+            return cmd;
+        }
+        if (a == "--json") {
+            cmd.json = true;
+        } else if (!a.empty() && a[0] == '-') {
+            cmd.error = "unknown option " + a;
+        } else if (cmd.name.empty()) {
+            cmd.name = a;
+        } else if (cmd.folder.empty()) {
+            cmd.folder = a;
+        } else {
+            cmd.error = "too many arguments";
+        }
+    }
+    if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals")
+        cmd.error = cmd.name.empty() ? "no command given" : "unknown command " + cmd.name;
+    if (cmd.error.empty() && cmd.name == "dump" && !cmd.json)
+        cmd.error = "dump prints JSON only: use dump --json";
+    if (cmd.folder.empty()) cmd.folder = defaultDataFolder();
+    return cmd;
+}
+
+}  // namespace
+
+int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Command cmd = parse(args);
+    if (cmd.name == "help") {
+        out << kUsage;
+        return 0;
+    }
+    if (!cmd.error.empty()) {
+        err << "billable-data: " << cmd.error << "\n\n" << kUsage;
+        return 2;
+    }
+    if (std::filesystem::exists(cmd.folder) && !std::filesystem::is_directory(cmd.folder)) {
+        err << "billable-data: " << cmd.folder << " is not a folder\n";
+        return 2;
+    }
+    if (cmd.name == "dump") return dump(cmd.folder, out, err);
+    return totals(cmd.folder, cmd.json, out, err);
+}
+
+}  // namespace billable

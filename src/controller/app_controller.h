@@ -1,0 +1,211 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controller/save_failure_tracker.h"
+#include "model/client.h"
+#include "model/invoice.h"
+#include "model/project.h"
+#include "model/record_context.h"
+#include "model/session.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/notification_center.h"
+#include "platform/platform.h"
+#include "platform/strings_table.h"
+#include "storage/data_files.h"
+#include "storage/settings.h"
+
+namespace billable {
+
+// Everything the controller reaches outside itself, handed in when it is made.
+struct ControllerServices {
+    Alerts& alerts;
+    Notices& notices;
+    Panels& panels;
+    Sheets& sheets;
+    Workspace& workspace;
+    const StringsTable& strings;
+    Log& log;
+    const Clock& clock;
+    RandomSource& random;
+    NotificationCenter& notifications;
+    SettingsFile& settings;
+    std::string dataFolder;  // where the .hvd files live
+    std::string siteRoot;    // base address of the two web links (the installed help/ folder)
+};
+
+// The views of the main window, connected by the layout after the controller is made.
+struct MainWindowOutlets {
+    TabView* mainTabView = nullptr;
+    TableView* clientsView = nullptr;
+    TableView* tableView = nullptr;  // the projects table
+    TableView* sessionsView = nullptr;
+    TableView* allSessionsView = nullptr;
+    TableView* invoicesView = nullptr;
+    Window* notesWindow = nullptr;
+    TextView* txtNotesEntry = nullptr;
+};
+
+// The controller behind the main window: it owns every record list, answers the tables as their
+// data source and carries out the window's actions.
+class appController {
+public:
+    static constexpr int kClientsTab = 0;
+    static constexpr int kProjectsTab = 1;
+    static constexpr int kSessionsTab = 2;
+    static constexpr int kAllSessionsTab = 3;
+    static constexpr int kInvoicesTab = 4;
+
+    // Observes the save and terminate notifications, loads the four data files and computes the
+    // project totals.
+    explicit appController(ControllerServices services);
+    // Logs "dealloc called" and stops observing.
+    ~appController();
+    appController(const appController&) = delete;
+    appController& operator=(const appController&) = delete;
+
+    void setOutlets(const MainWindowOutlets& outlets);
+    const MainWindowOutlets& outlets() const { return outlets_; }
+
+    const ClientList& arrClients() const { return arrClients_; }
+    const ProjectList& arrProjects() const { return arrProjects_; }
+    const SessionList& arrSessions() const { return arrSessions_; }
+    const SessionList& storedSessions() const { return storedSessions_; }
+    const SessionList& selSessions() const { return selSessions_; }
+    const InvoiceList& arrInvoices() const { return arrInvoices_; }
+    // The record context every record made or loaded by this controller carries.
+    const RecordContextPtr& recordContext() const { return context_; }
+
+    // ---- core
+    int getSelTabIndex() const;
+    int numberOfRowsInTableView(TableView& table);
+    Value objectValueForTableColumn(TableView& table, const TableColumn& column, int row);
+    void setObjectValueForTableColumn(TableView& table, const Value& value,
+                                      const TableColumn& column, int row);
+    void didSelectTabViewItem(TabView& tabView, int index);
+    std::string createRandomID();
+    void addClient(Sender = {});
+    void deleteClient(Sender = {});
+    void openVelmoraSite(Sender = {});
+    void appHelpLink(Sender = {});
+    void willTerminate(const Notification& notification);
+    // Shows, once, the notices of data files that could not be read at start-up.
+    void windowDidShow();
+    // Sends the action a button cell or menu item names ("startClockTimer:", "addClient:", ...).
+    // A name that is no action of the controller is logged and ignored.
+    void sendAction(const std::string& action, Sender sender = {});
+
+    // ---- data files
+    void saveData(const Notification& notification);
+    // Writes one kind's file; false when the write failed (the failure is reported once per run
+    // of failures).
+    bool saveDataToDisk(int kind);
+    void loadDataFromDisk(int kind);
+    // The kind's file, after making sure the data folder exists; nothing outside 0 to 4.
+    std::optional<std::string> pathForDataFile(int kind);
+    void setClients(ClientList list);
+    void setProjects(ProjectList list);
+    void setSessions(SessionList list);
+    void setStoredSessions(SessionList list);
+    void setInvoices(InvoiceList list);
+
+    // ---- projects
+    std::string createProjectID();
+    void addProject(Sender = {});
+    void deleteProject(Sender = {});
+
+    // ---- session lists and totals
+    void computeTotalTime();
+    void viewSelectedSessions();
+    void viewSessions(Sender = {});
+    void deleteSession(Sender = {});
+    void deleteStoredSession(Sender = {});
+    void clearSessions(Sender = {});
+
+    // ---- session clock
+    void addSession(Sender = {});
+    void newSessionButtons(const void* object, int flag);
+    void startClockTimer(Sender = {});
+
+    // ---- quick timer
+    void quickTimerStart(Sender = {});
+    void promptQTchange(Sender = {});
+
+    // ---- notes sheet
+    void raiseNotesWindow(Sender = {});
+    void endNotesWindow(Sender = {});
+    void sheetDidEnd(Window& sheet, int returnCode, void* contextInfo);
+
+    // The latest session of this run that is started and not stopped, or null (display only).
+    SessionPtr runningSession() const;
+
+private:
+    struct DeletionRequest {
+        std::string_view titleKey;
+        std::string_view messageKey;
+        int tab;
+        TableView* table;
+    };
+    struct UnreadableFile {
+        std::string path;
+        std::optional<std::string> asidePath;
+    };
+
+    // core
+    std::string text(std::string_view key) const { return services_.strings.text(key); }
+    void logLine(std::string_view line) { services_.log.line(line); }
+    void logCount(std::string_view prefix, std::size_t count);
+    void postDataAdded();
+    void selectTab(int index);
+    static void reload(TableView* table);
+    static int selectedRowOf(const TableView* table);
+    void showOneButtonAlert(std::string_view titleKey, std::string_view messageKey);
+    // createRandomID, drawn again while `taken` holds for the candidate.
+    std::string createUniqueID(const std::function<bool(const std::string&)>& taken);
+    // The confirmed-deletion procedure up to the removal: the rows to remove, or nothing when the
+    // user declined, another tab is in front or nothing is selected (after a beep).
+    std::optional<IndexSet> confirmedRows(const DeletionRequest& request);
+    bool sessionIdentifierTaken(const std::string& candidate) const;
+
+    // data files
+    template <class R>
+    bool saveList(int kind, const std::vector<std::shared_ptr<R>>& list);
+    template <class R>
+    void loadList(int kind, void (appController::*setter)(std::vector<std::shared_ptr<R>>));
+    void reportFailedSave(const std::string& error);
+
+    // session clock
+    SessionPtr selectedSessionOfThisRun() const;
+
+    // notes sheet
+    SessionPtr sessionForNotes() const;
+
+    ControllerServices services_;
+    MainWindowOutlets outlets_;
+    RecordContextPtr context_;
+    DataFileWriter writer_;
+    SaveFailureTracker saveFailures_;
+    std::vector<UnreadableFile> unreadableFiles_;
+    // Kinds whose unreadable file could not be copied aside: saving over it would lose it.
+    std::array<bool, kInvoicesKind + 1> keepFileUntouched_{};
+    std::vector<NotificationCenter::Token> observers_;
+
+    ProjectList arrProjects_;
+    ClientList arrClients_;
+    SessionList arrSessions_;
+    SessionList storedSessions_;
+    SessionList selSessions_;
+    InvoiceList arrInvoices_;
+
+    // The session whose notes the open notes sheet shows; written back when the sheet ends.
+    SessionPtr notesSession_;
+};
+
+}  // namespace billable

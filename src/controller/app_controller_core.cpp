@@ -1,0 +1,301 @@
+#include <map>
+#include <type_traits>
+
+#include "controller/app_controller.h"
+#include "controller/controller_text.h"
+#include "controller/row_removal.h"
+#include "storage/day_normaliser.h"
+
+namespace billable {
+
+namespace {
+
+// The day normaliser and the record context live together, as long as any record that uses them.
+struct RecordEnvironment {
+    RecordEnvironment(SettingsFile& settings, const Clock& clock, Log& log)
+        : days(settings, clock, log), context(log, days) {}
+    DayNormaliser days;
+    RecordContext context;
+};
+
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsFile& settings) : settings_(settings) { settings_.beginBatch(); }
+    ~SettingsBatch() { settings_.endBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    SettingsFile& settings_;
+};
+
+constexpr const char* kHelpPagePath = "/helpFiles/Virivevir_uded/help_frameset.htm";
+
+// Candidates drawn at random before the identifier search turns methodical.
+constexpr int kRandomIdentifierAttempts = 1000;
+constexpr long kLargestProduct = 1000000;
+
+long factorFrom(long draw) {
+    long factor = draw % 100;
+    if (factor < 0) factor += 100;
+    return factor + 1;
+}
+
+}  // namespace
+
+appController::appController(ControllerServices services) : services_(std::move(services)) {
+    auto environment =
+        std::make_shared<RecordEnvironment>(services_.settings, services_.clock, services_.log);
+    // Shares ownership of the whole environment, so the normaliser outlives every record.
+    context_ = RecordContextPtr(environment, &environment->context);
+
+    observers_.push_back(services_.notifications.addObserver(
+        kDataAddedNotification, [this](const Notification& n) { saveData(n); }));
+    observers_.push_back(
+        services_.notifications.addObserver(kApplicationWillTerminateNotification,
+                                            [this](const Notification& n) { willTerminate(n); }));
+
+    {
+        // The settings file is looked at once for the whole start-up load, not once per date.
+        const SettingsBatch batch(services_.settings);
+        for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) loadDataFromDisk(kind);
+    }
+    computeTotalTime();
+}
+
+appController::~appController() {
+    logLine("dealloc called");
+    for (const NotificationCenter::Token token : observers_)
+        services_.notifications.removeObserver(token);
+}
+
+void appController::setOutlets(const MainWindowOutlets& outlets) {
+    outlets_ = outlets;
+}
+
+// ---- helpers
+
+void appController::logCount(std::string_view prefix, std::size_t count) {
+    std::string line(prefix);
+    line += std::to_string(count);
+    logLine(line);
+}
+
+void appController::postDataAdded() {
+    services_.notifications.post(kDataAddedNotification, this);
+}
+
+void appController::selectTab(int index) {
+    if (outlets_.mainTabView) outlets_.mainTabView->selectTabViewItem(index);
+}
+
+void appController::reload(TableView* table) {
+    if (table) table->reloadData();
+}
+
+int appController::selectedRowOf(const TableView* table) {
+    return table ? table->selectedRow() : -1;
+}
+
+void appController::showOneButtonAlert(std::string_view titleKey, std::string_view messageKey) {
+    services_.alerts.runAlertPanel(text(titleKey), text(messageKey), text("sOK"), std::nullopt,
+                                   std::nullopt);
+}
+
+// ---- tabs and the table data source
+
+int appController::getSelTabIndex() const {
+    return outlets_.mainTabView ? outlets_.mainTabView->selectedIndex() : -1;
+}
+
+namespace {
+
+// Calls `f` with the list the tab shows; false for an index that names no tab.
+template <class F>
+bool visitTabList(int tab, const ClientList& clients, const ProjectList& projects,
+                  const SessionList& sessions, const SessionList& shownSessions,
+                  const InvoiceList& invoices, F&& f) {
+    switch (tab) {
+        case appController::kClientsTab:
+            f(clients);
+            return true;
+        case appController::kProjectsTab:
+            f(projects);
+            return true;
+        case appController::kSessionsTab:
+            f(sessions);
+            return true;
+        case appController::kAllSessionsTab:
+            f(shownSessions);
+            return true;
+        case appController::kInvoicesTab:
+            f(invoices);
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <class List>
+bool holdsRow(const List& list, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < list.size() && list[row];
+}
+
+}  // namespace
+
+int appController::numberOfRowsInTableView(TableView&) {
+    postDataAdded();
+    std::size_t count = 0;
+    const bool known =
+        visitTabList(getSelTabIndex(), arrClients_, arrProjects_, arrSessions_, selSessions_,
+                     arrInvoices_, [&](const auto& list) { count = list.size(); });
+    if (!known) return 0;
+    logCount("Row Count = ", count);
+    return static_cast<int>(count);
+}
+
+Value appController::objectValueForTableColumn(TableView&, const TableColumn& column, int row) {
+    const int tab = getSelTabIndex();
+    Value value;
+    visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
+                 [&](const auto& list) {
+                     if (!holdsRow(list, row)) return;
+                     if (tab == kAllSessionsTab) newSessionButtons(list[row].get(), 0);
+                     value = list[row]->valueForKey(column.identifier);
+                 });
+    return value;
+}
+
+void appController::setObjectValueForTableColumn(TableView&, const Value& value,
+                                                 const TableColumn& column, int row) {
+    visitTabList(getSelTabIndex(), arrClients_, arrProjects_, arrSessions_, selSessions_,
+                 arrInvoices_, [&](const auto& list) {
+                     if (!holdsRow(list, row)) return;
+                     const auto& record = list[row];
+                     record->setValueForKey(column.identifier, value);
+                     using Record = typename std::decay_t<decltype(record)>::element_type;
+                     if constexpr (std::is_same_v<Record, Invoice>) record->computeTotalDue();
+                 });
+}
+
+void appController::didSelectTabViewItem(TabView&, int) {
+    if (getSelTabIndex() == kProjectsTab) computeTotalTime();
+}
+
+// ---- identifiers
+
+std::string appController::createRandomID() {
+    long product = 1;
+    for (int i = 0; i < 3; ++i) product *= factorFrom(services_.random.random());
+    const LocalTimeParts now = localTimeParts(services_.clock.now());
+    return std::to_string(product) + std::to_string(now.minute + now.second);
+}
+
+std::string appController::createUniqueID(const std::function<bool(const std::string&)>& taken) {
+    std::string candidate;
+    for (int attempt = 0; attempt < kRandomIdentifierAttempts; ++attempt) {
+        candidate = createRandomID();
+        if (!taken(candidate)) return candidate;
+    }
+    // A generator stuck on taken values must not hang the application: try every product with
+    // the current time part, in the same format.
+    const LocalTimeParts now = localTimeParts(services_.clock.now());
+    const std::string timePart = std::to_string(now.minute + now.second);
+    for (long product = 1; product <= kLargestProduct; ++product) {
+        std::string methodical = std::to_string(product) + timePart;
+        if (!taken(methodical)) return methodical;
+    }
+    return candidate;
+}
+
+// ---- clients
+
+void appController::addClient(Sender) {
+    ClientPtr client = Client::create(context_);
+    arrClients_.push_back(client);
+    client->setClientID(createUniqueID([this](const std::string& candidate) {
+        for (const ClientPtr& other : arrClients_)
+            if (other && other->clientID() == candidate) return true;
+        return false;
+    }));
+    logCount("clients count = ", arrClients_.size());
+    reload(outlets_.clientsView);
+    selectTab(kClientsTab);
+}
+
+std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& request) {
+    const int answer =
+        services_.alerts.runAlertPanel(text(request.titleKey), text(request.messageKey),
+                                       text("sYes"), text("sNo"), text("Cancel"));
+    if (answer != 1 || getSelTabIndex() != request.tab) return std::nullopt;
+    IndexSet rows = request.table ? request.table->selectedRowIndexes() : IndexSet{};
+    if (rows.empty()) {
+        services_.alerts.beep();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+void appController::deleteClient(Sender) {
+    const auto rows =
+        confirmedRows({"delClient", "delClientConfirm", kClientsTab, outlets_.clientsView});
+    if (!rows) return;
+    removeRowsDescending(arrClients_, *rows);
+    reload(outlets_.clientsView);
+}
+
+// ---- application
+
+void appController::willTerminate(const Notification&) {
+    postDataAdded();
+}
+
+void appController::openVelmoraSite(Sender) {
+    services_.workspace.openURL(services_.siteRoot);
+}
+
+void appController::appHelpLink(Sender) {
+    std::string root = services_.siteRoot;
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    services_.workspace.openURL(root + kHelpPagePath);
+}
+
+void appController::windowDidShow() {
+    for (const UnreadableFile& file : unreadableFiles_) {
+        const std::string message =
+            file.asidePath ? withArguments(text("unreadableFileMsg"), {file.path, *file.asidePath})
+                           : withArguments(text("unreadableFileNoCopyMsg"), {file.path});
+        services_.notices.showNotice(text("unreadableFile"), message);
+    }
+    unreadableFiles_.clear();
+}
+
+void appController::sendAction(const std::string& action, Sender sender) {
+    using Action = void (appController::*)(Sender);
+    static const std::map<std::string, Action, std::less<>> kActions = {
+        {"addClient:", &appController::addClient},
+        {"deleteClient:", &appController::deleteClient},
+        {"openVelmoraSite:", &appController::openVelmoraSite},
+        {"appHelpLink:", &appController::appHelpLink},
+        {"addProject:", &appController::addProject},
+        {"deleteProject:", &appController::deleteProject},
+        {"viewSessions:", &appController::viewSessions},
+        {"deleteSession:", &appController::deleteSession},
+        {"deleteStoredSession:", &appController::deleteStoredSession},
+        {"clearSessions:", &appController::clearSessions},
+        {"addSession:", &appController::addSession},
+        {"startClockTimer:", &appController::startClockTimer},
+        {"quickTimerStart:", &appController::quickTimerStart},
+        {"promptQTchange:", &appController::promptQTchange},
+        {"raiseNotesWindow:", &appController::raiseNotesWindow},
+        {"endNotesWindow:", &appController::endNotesWindow},
+    };
+    const auto it = kActions.find(action);
+    if (it == kActions.end()) {
+        logLine("unknown action: " + action);
+        return;
+    }
+    (this->*(it->second))(sender);
+}
+
+}  // namespace billable

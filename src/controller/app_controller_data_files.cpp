@@ -1,0 +1,150 @@
+#include <filesystem>
+#include <system_error>
+
+#include "controller/app_controller.h"
+#include "controller/controller_text.h"
+
+namespace billable {
+
+std::optional<std::string> appController::pathForDataFile(int kind) {
+    // A folder that cannot be made shows up as a failed write, which is reported.
+    ensureFolder(services_.dataFolder);
+    const char* name = dataFileName(kind);
+    if (!name) return std::nullopt;
+    return services_.dataFolder + "/" + name;
+}
+
+template <class R>
+bool appController::saveList(int kind, const std::vector<std::shared_ptr<R>>& list) {
+    const std::optional<std::string> path = pathForDataFile(kind);
+    if (!path) return true;
+    if (keepFileUntouched_[kind]) {
+        // Once the user has moved the file away, saving that list is safe again.
+        std::error_code ec;
+        if (!std::filesystem::exists(*path, ec) && !ec) keepFileUntouched_[kind] = false;
+    }
+    if (keepFileUntouched_[kind]) {
+        const std::string error = "The file " + *path +
+                                  " could not be read at start-up and could not be copied "
+                                  "aside, so Billable leaves it untouched.";
+        logLine("File not saved: " + error);
+        reportFailedSave(error);
+        return false;
+    }
+    const IoResult result = writer_.write(*path, encodeRecordList(rootKey(kind), list));
+    if (!result.ok) {
+        logLine("File not saved: " + result.error);
+        reportFailedSave(result.error);
+    }
+    return result.ok;
+}
+
+void appController::reportFailedSave(const std::string& error) {
+    if (saveFailures_.failed())
+        services_.notices.showNotice(text("saveFailed"),
+                                     withArguments(text("saveFailedMsg"), {error}));
+}
+
+bool appController::saveDataToDisk(int kind) {
+    bool saved = true;
+    switch (kind) {
+        case kClientsKind:
+            saved = saveList(kind, arrClients_);
+            break;
+        case kProjectsKind:
+            saved = saveList(kind, arrProjects_);
+            break;
+        case kSessionsKind:
+            saved = saveList(kind, storedSessions_);
+            break;
+        case kInvoicesKind:
+            saved = saveList(kind, arrInvoices_);
+            break;
+        default:
+            break;
+    }
+    // A failed write is never logged as saved.
+    if (saved) logCount("File Saved, saved Sessions = ", storedSessions_.size());
+    return saved;
+}
+
+void appController::saveData(const Notification& notification) {
+    logLine("Received notification(save): " + notification.description());
+    bool allSaved = true;
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        allSaved = saveDataToDisk(kind) && allSaved;
+    if (allSaved) saveFailures_.succeeded();
+}
+
+template <class R>
+void appController::loadList(int kind,
+                             void (appController::*setter)(std::vector<std::shared_ptr<R>>)) {
+    const std::optional<std::string> path = pathForDataFile(kind);
+    if (!path) return;
+    std::vector<std::shared_ptr<R>> loaded;
+    const LoadResult result = loadRecordList<R>(*path, rootKey(kind), context_, services_.log,
+                                                services_.clock.now(), loaded);
+    if (result.status == LoadResult::Status::Unreadable) {
+        // The list keeps what it held; the user hears of the file once the window shows. Without
+        // a copy aside, the file is the only place its records are, so saves leave it alone.
+        unreadableFiles_.push_back({*path, result.asidePath});
+        if (!result.asidePath) keepFileUntouched_[kind] = true;
+        return;
+    }
+    (this->*setter)(std::move(loaded));
+}
+
+void appController::loadDataFromDisk(int kind) {
+    switch (kind) {
+        case kClientsKind:
+            loadList<Client>(kind, &appController::setClients);
+            break;
+        case kProjectsKind:
+            loadList<Project>(kind, &appController::setProjects);
+            break;
+        case kSessionsKind:
+            loadList<Session>(kind, &appController::setStoredSessions);
+            break;
+        case kInvoicesKind:
+            loadList<Invoice>(kind, &appController::setInvoices);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- list setters: a list equal to the one held (the same records in the same order) changes
+// nothing and reloads no table.
+
+void appController::setClients(ClientList list) {
+    if (list == arrClients_) return;
+    arrClients_ = std::move(list);
+    reload(outlets_.clientsView);
+}
+
+void appController::setProjects(ProjectList list) {
+    if (list == arrProjects_) return;
+    arrProjects_ = std::move(list);
+    reload(outlets_.tableView);
+}
+
+void appController::setSessions(SessionList list) {
+    if (list == arrSessions_) return;
+    arrSessions_ = std::move(list);
+    reload(outlets_.sessionsView);
+}
+
+void appController::setStoredSessions(SessionList list) {
+    if (list == storedSessions_) return;
+    storedSessions_ = std::move(list);
+    selSessions_ = storedSessions_;
+    reload(outlets_.allSessionsView);
+}
+
+void appController::setInvoices(InvoiceList list) {
+    if (list == arrInvoices_) return;
+    arrInvoices_ = std::move(list);
+    reload(outlets_.invoicesView);
+}
+
+}  // namespace billable

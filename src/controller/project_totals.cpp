@@ -1,0 +1,139 @@
+#include "controller/project_totals.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace billable {
+
+namespace {
+
+// Far beyond any real session, small enough that 200,000 of them cannot overflow the sum.
+constexpr double kLargestSessionSeconds = 4.0e12;
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
+
+constexpr std::size_t kPrefetchDistance = 8;
+
+// Identifiers to slot numbers in an open-addressed table: the lookup runs once per stored
+// session, so it hashes inline and stays within a few cache lines.
+class IdentifierSlots {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    explicit IdentifierSlots(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2) capacity *= 2;
+        entries_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    // The slot of `key`, a new one when it is not there yet.
+    std::size_t insert(std::string_view key) {
+        const std::uint64_t hash = hashOf(key);
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            Entry& e = entries_[i];
+            if (e.slot == kNone) {
+                e = {hash, key, size_++};
+                return e.slot;
+            }
+            if (e.hash == hash && e.key == key) return e.slot;
+        }
+    }
+
+    std::size_t find(std::string_view key) const {
+        const std::uint64_t hash = hashOf(key);
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Entry& e = entries_[i];
+            if (e.slot == kNone) return kNone;
+            if (e.hash == hash && e.key == key) return e.slot;
+        }
+    }
+
+    std::size_t size() const { return size_; }
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::string_view key;
+        std::size_t slot = kNone;
+    };
+
+    // FNV-1a.
+    static std::uint64_t hashOf(std::string_view key) {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (const unsigned char ch : key) h = (h ^ ch) * 1099511628211ULL;
+        return h;
+    }
+
+    std::vector<Entry> entries_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
+std::int64_t wholeSecondsOf(const Session& session) {
+    const OptDate& start = session.startTime();
+    const OptDate& end = session.endTime();
+    if (!start || !end) return 0;
+    const double seconds = std::trunc(*end - *start);
+    if (!std::isfinite(seconds)) return 0;
+    return static_cast<std::int64_t>(
+        std::clamp(seconds, -kLargestSessionSeconds, kLargestSessionSeconds));
+}
+
+std::string durationText(std::int64_t total) {
+    const std::int64_t hours = total / 3600;
+    const std::int64_t minutes = (total - 3600 * hours) / 60;
+    const std::int64_t seconds = total - 3600 * hours - 60 * minutes;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%" PRId64 ":%" PRId64 ":%" PRId64, hours, minutes, seconds);
+    return buf;
+}
+
+void computeProjectTotals(const ProjectList& projects, const SessionList& sessions) {
+    // One slot per distinct projectID; projects sharing an identifier share its total, as the
+    // project-by-session walk gives them.
+    IdentifierSlots slots(projects.size());
+    std::vector<std::size_t> slotOfProject(projects.size(), IdentifierSlots::kNone);
+    for (std::size_t p = 0; p < projects.size(); ++p)
+        if (projects[p] && projects[p]->projectID())
+            slotOfProject[p] = slots.insert(*projects[p]->projectID());
+
+    std::vector<std::int64_t> totals(slots.size(), 0);
+    if (!totals.empty()) {
+        const std::size_t count = sessions.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // The sessions lie all over the heap: ask for the fields a few sessions ahead.
+            if (i + kPrefetchDistance < count) {
+                if (const Session* ahead = sessions[i + kPrefetchDistance].get()) {
+                    __builtin_prefetch(&ahead->projectIDref());
+                    __builtin_prefetch(&ahead->startTime());
+                }
+            }
+            const Session* session = sessions[i].get();
+            if (!session || !session->projectIDref()) continue;
+            const std::size_t slot = slots.find(*session->projectIDref());
+            if (slot == IdentifierSlots::kNone) continue;
+            totals[slot] = saturatingAdd(totals[slot], wholeSecondsOf(*session));
+        }
+    }
+
+    for (std::size_t p = 0; p < projects.size(); ++p) {
+        if (!projects[p]) continue;
+        const std::size_t slot = slotOfProject[p];
+        projects[p]->setTotalTime(durationText(slot == IdentifierSlots::kNone ? 0 : totals[slot]));
+    }
+}
+
+}  // namespace billable

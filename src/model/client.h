@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/record_context.h"
+#include "platform/keyed_archive.h"
+#include "platform/value.h"
+
+namespace billable {
+
+// One customer: a company with a contact person, an address and a phone number.
+class Client {
+public:
+    static constexpr std::string_view kClassName = "Client";
+
+    explicit Client(RecordContextPtr ctx);
+    // A new client with the placeholder texts the user overwrites; no identifier yet.
+    static std::shared_ptr<Client> create(RecordContextPtr ctx);
+    // Reads the record the unarchiver is positioned on (after its beginRecord). Missing keys leave
+    // their fields absent; throws ArchiveError when a key holds something that is not a text.
+    static std::shared_ptr<Client> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx);
+    // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    const OptString& company() const { return company_; }
+    void setCompanyName(OptString v) { company_ = std::move(v); }
+    const OptString& contactName() const { return contactName_; }
+    void setContactName(OptString v) { contactName_ = std::move(v); }
+    const OptString& email() const { return email_; }
+    void setEmail(OptString v) { email_ = std::move(v); }
+    const OptString& streetAddress() const { return streetAddress_; }
+    void setStreet(OptString v) { streetAddress_ = std::move(v); }
+    const OptString& city() const { return city_; }
+    void setCity(OptString v) { city_ = std::move(v); }
+    const OptString& country() const { return country_; }
+    void setCountry(OptString v) { country_ = std::move(v); }
+    const OptString& state() const { return state_; }
+    void setState(OptString v) { state_ = std::move(v); }
+    const OptString& postalCode() const { return postalCode_; }
+    void setPostalCode(OptString v) { postalCode_ = std::move(v); }
+    const OptString& phoneNumber() const { return phoneNumber_; }
+    void setPhoneNumber(OptString v) { phoneNumber_ = std::move(v); }
+    const OptString& clientID() const { return clientID_; }
+    void setClientID(OptString v) { clientID_ = std::move(v); }
+
+    // The ten field names are the keys. An unknown key reads as nothing and ignores writes, with
+    // one log line.
+    Value valueForKey(std::string_view key) const;
+    void setValueForKey(std::string_view key, const Value& value);
+
+private:
+    RecordContextPtr ctx_;
+    OptString company_, contactName_, email_, streetAddress_, city_, country_, state_, postalCode_,
+        phoneNumber_, clientID_;
+};
+using ClientPtr = std::shared_ptr<Client>;
+using ClientList = std::vector<ClientPtr>;
+
+}  // namespace billable

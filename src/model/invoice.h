@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/record_context.h"
+#include "platform/keyed_archive.h"
+#include "platform/value.h"
+
+namespace billable {
+
+// The bill for one project: texts copied from the project at creation and five amounts, each
+// with a money-text mirror kept in step by the amount's setter.
+class Invoice {
+public:
+    static constexpr std::string_view kClassName = "Invoice";
+
+    explicit Invoice(RecordContextPtr ctx);
+    // A new invoice dated today: materials "None", check number "-", terms "Net 15", materials
+    // and deposit 0 with mirrors "0.00"; no total due, rate or grand total texts yet.
+    static std::shared_ptr<Invoice> create(RecordContextPtr ctx);
+    // Reads the record the unarchiver is positioned on. The amounts come back through their
+    // setters, the rate last, so the total due and grand total are recomputed.
+    static std::shared_ptr<Invoice> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx);
+    // Writes the fourteen texts and dates, then the four amounts as money texts; the caller wraps
+    // it in beginRecord / endRecord.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    const OptString& invoiceNumber() const { return invoiceNumber_; }
+    void setInvoiceNumber(OptString v) { invoiceNumber_ = std::move(v); }
+    const OptString& projectName() const { return projectName_; }
+    void setProjectName(OptString v) { projectName_ = std::move(v); }
+    const OptString& clientName() const { return clientName_; }
+    void setClientName(OptString v) { clientName_ = std::move(v); }
+    const OptDate& startDate() const { return startDate_; }
+    void setStartDate(const OptDate& d);  // day-normalised
+    const OptDate& endDate() const { return endDate_; }
+    void setEndDate(const OptDate& d);  // day-normalised
+    const OptDate& invoiceDate() const { return invoiceDate_; }
+    void setInvoiceDate(const OptDate& d);  // day-normalised
+    const OptString& totalTime() const { return totalTime_; }
+    void setTotalTime(OptString v) { totalTime_ = std::move(v); }
+    const OptString& projectID() const { return projectID_; }
+    void setProjectID(OptString v) { projectID_ = std::move(v); }
+    const OptString& clientID() const { return clientID_; }
+    void setClientID(OptString v) { clientID_ = std::move(v); }
+    const OptString& checkNumber() const { return checkNumber_; }
+    void setCheckNumber(OptString v) { checkNumber_ = std::move(v); }
+    const OptString& approvalName() const { return approvalName_; }
+    void setApprovalName(OptString v) { approvalName_ = std::move(v); }
+    const OptString& invoiceTerms() const { return invoiceTerms_; }
+    void setInvoiceTerms(OptString v) { invoiceTerms_ = std::move(v); }
+    const OptString& invoiceNotes() const { return invoiceNotes_; }
+    void setInvoiceNotes(OptString v) { invoiceNotes_ = std::move(v); }
+    const OptString& invoiceMaterials() const { return invoiceMaterials_; }
+    void setInvoiceMaterials(OptString v) { invoiceMaterials_ = std::move(v); }
+
+    float materialsTotal() const { return materialsTotal_; }
+    void setMaterialsTotal(float amount);  // and its mirror; the grand total waits
+    const OptString& SmaterialsTotal() const { return SmaterialsTotal_; }
+    void setSmaterialsTotal(OptString v) { SmaterialsTotal_ = std::move(v); }
+    float invoiceDeposit() const { return invoiceDeposit_; }
+    void setInvoiceDeposit(float amount);  // and its mirror; the grand total waits
+    const OptString& SinvoiceDeposit() const { return SinvoiceDeposit_; }
+    void setSinvoiceDeposit(OptString v) { SinvoiceDeposit_ = std::move(v); }
+    float totalDue() const { return totalDue_; }
+    void setTotalDue(float amount);  // and its mirror, then setGrandTotal()
+    const OptString& StotalDue() const { return StotalDue_; }
+    void setStotalDue(OptString v) { StotalDue_ = std::move(v); }
+    double invoiceRate() const { return invoiceRate_; }
+    void setInvoiceRate(double rate);  // computeTotalDue(), then the rate's mirror
+    const OptString& SinvoiceRate() const { return SinvoiceRate_; }
+    void setSinvoiceRate(OptString v) { SinvoiceRate_ = std::move(v); }
+    float grandTotal() const { return static_cast<float>(grandTotal_); }
+    const OptString& SgrandTotal() const { return SgrandTotal_; }
+    void setSgrandTotal(OptString v) { SgrandTotal_ = std::move(v); }
+
+    // Rate times the duration text "h:m:s", in single-precision steps, into setTotalDue. A text
+    // with fewer than two ":" (or none at all) counts as no time.
+    void computeTotalDue();
+    // grandTotal = totalDue + materialsTotal - invoiceDeposit in single precision, and its mirror.
+    void setGrandTotal();
+
+    // Keys are the field names, mirrors included. A number written by key (a Value number or a
+    // text such as "12.5") goes through the amount's setter at the amount's precision.
+    Value valueForKey(std::string_view key) const;
+    void setValueForKey(std::string_view key, const Value& value);
+
+private:
+    RecordContextPtr ctx_;
+    OptString invoiceNumber_, projectName_, clientName_;
+    OptDate startDate_, endDate_, invoiceDate_;
+    OptString totalTime_, projectID_, clientID_, checkNumber_, approvalName_, invoiceTerms_,
+        invoiceNotes_, invoiceMaterials_;
+    float materialsTotal_ = 0.0f;
+    OptString SmaterialsTotal_;
+    float invoiceDeposit_ = 0.0f;
+    OptString SinvoiceDeposit_;
+    float totalDue_ = 0.0f;
+    OptString StotalDue_;
+    double invoiceRate_ = 0.0;
+    OptString SinvoiceRate_;
+    double grandTotal_ = 0.0;
+    OptString SgrandTotal_;
+};
+using InvoicePtr = std::shared_ptr<Invoice>;
+using InvoiceList = std::vector<InvoicePtr>;
+
+}  // namespace billable

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/record_context.h"
+#include "platform/keyed_archive.h"
+#include "platform/value.h"
+
+namespace billable {
+
+// The user's own business details, printed at the head of every invoice.
+class Profile {
+public:
+    static constexpr std::string_view kClassName = "Profile";
+
+    explicit Profile(RecordContextPtr ctx);
+    // A new profile: every field the empty text.
+    static std::shared_ptr<Profile> create(RecordContextPtr ctx);
+    // Reads the record the unarchiver is positioned on; missing keys leave their fields absent.
+    static std::shared_ptr<Profile> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx);
+    // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    const OptString& profileName() const { return profileName_; }
+    void setProfileName(OptString v) { profileName_ = std::move(v); }
+    const OptString& profileAddress() const { return profileAddress_; }
+    void setProfileAddress(OptString v) { profileAddress_ = std::move(v); }
+    const OptString& profileCity() const { return profileCity_; }
+    void setProfileCity(OptString v) { profileCity_ = std::move(v); }
+    const OptString& profileState() const { return profileState_; }
+    void setProfileState(OptString v) { profileState_ = std::move(v); }
+    const OptString& profileZip() const { return profileZip_; }
+    void setProfileZip(OptString v) { profileZip_ = std::move(v); }
+    const OptString& profilePhone() const { return profilePhone_; }
+    void setProfilePhone(OptString v) { profilePhone_ = std::move(v); }
+    const OptString& profileEmail() const { return profileEmail_; }
+    void setProfileEmail(OptString v) { profileEmail_ = std::move(v); }
+    const OptString& profileContact() const { return profileContact_; }
+    void setProfileContact(OptString v) { profileContact_ = std::move(v); }
+
+    Value valueForKey(std::string_view key) const;
+    void setValueForKey(std::string_view key, const Value& value);
+
+private:
+    RecordContextPtr ctx_;
+    OptString profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
+        profilePhone_, profileEmail_, profileContact_;
+};
+using ProfilePtr = std::shared_ptr<Profile>;
+using ProfileList = std::vector<ProfilePtr>;
+
+}  // namespace billable

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/record_context.h"
+#include "platform/keyed_archive.h"
+#include "platform/value.h"
+
+namespace billable {
+
+// One piece of work done for one client.
+class Project {
+public:
+    static constexpr std::string_view kClassName = "Project";
+
+    explicit Project(RecordContextPtr ctx);
+    // A new project: "New Project" for "The Client", starting and ending today, total "0".
+    static std::shared_ptr<Project> create(RecordContextPtr ctx);
+    // Reads the record the unarchiver is positioned on; missing keys leave their fields absent and
+    // the two dates are normalised again under the setting in force now.
+    static std::shared_ptr<Project> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx);
+    // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    const OptString& projectName() const { return projectName_; }
+    void setProjectName(OptString v) { projectName_ = std::move(v); }
+    const OptString& clientName() const { return clientName_; }
+    void setClientName(OptString v) { clientName_ = std::move(v); }
+    const OptDate& startDate() const { return startDate_; }
+    void setStartDate(const OptDate& d);  // day-normalised
+    const OptDate& endDate() const { return endDate_; }
+    void setEndDate(const OptDate& d);  // day-normalised
+    const OptString& totalTime() const { return totalTime_; }
+    void setTotalTime(OptString v) { totalTime_ = std::move(v); }
+    const OptString& projectID() const { return projectID_; }
+    void setProjectID(OptString v) { projectID_ = std::move(v); }
+    const OptString& clientID() const { return clientID_; }
+    void setClientID(OptString v) { clientID_ = std::move(v); }
+
+    Value valueForKey(std::string_view key) const;
+    void setValueForKey(std::string_view key, const Value& value);
+
+private:
+    RecordContextPtr ctx_;
+    OptString projectName_, clientName_;
+    OptDate startDate_, endDate_;
+    OptString totalTime_, projectID_, clientID_;
+};
+using ProjectPtr = std::shared_ptr<Project>;
+using ProjectList = std::vector<ProjectPtr>;
+
+}  // namespace billable

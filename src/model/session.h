@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/record_context.h"
+#include "platform/keyed_archive.h"
+#include "platform/value.h"
+
+namespace billable {
+
+// One timed piece of work recorded against a project.
+class Session {
+public:
+    static constexpr std::string_view kClassName = "Session";
+
+    explicit Session(RecordContextPtr ctx);
+    // A new session: empty names and notes, today as its day, no times, no identifiers.
+    static std::shared_ptr<Session> create(RecordContextPtr ctx);
+    // Reads the record the unarchiver is positioned on; missing keys leave their fields absent and
+    // the session date is normalised again under the setting in force now.
+    static std::shared_ptr<Session> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx);
+    // Writes the fields of this record (never the two button cells); the caller wraps it in
+    // beginRecord / endRecord.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    const OptString& projectName() const { return projectName_; }
+    void setProjectName(OptString v) { projectName_ = std::move(v); }
+    const OptString& clientName() const { return clientName_; }
+    void setClientName(OptString v) { clientName_ = std::move(v); }
+    const OptDate& sessionDate() const { return sessionDate_; }
+    void setSessionDate(const OptDate& d);  // day-normalised
+    const OptDate& startTime() const { return startTime_; }
+    void setStartTime(const OptDate& d) { startTime_ = d; }
+    const OptDate& endTime() const { return endTime_; }
+    void setEndTime(const OptDate& d) { endTime_ = d; }
+    // What the table stored under "startClock" / "textNotes" (a button cell), kept as given and
+    // never archived. Set only through setValueForKey.
+    const Value& startClock() const { return startClock_; }
+    const Value& textNotes() const { return textNotes_; }
+    const OptString& txtNotes() const { return txtNotes_; }
+    void setTxtNotes(OptString v) { txtNotes_ = std::move(v); }
+    const OptString& projectIDref() const { return projectIDref_; }
+    void setProjectIDref(OptString v) { projectIDref_ = std::move(v); }
+    const OptString& sessionID() const { return sessionID_; }
+    void setSessionID(OptString v) { sessionID_ = std::move(v); }
+
+    Value valueForKey(std::string_view key) const;
+    void setValueForKey(std::string_view key, const Value& value);
+
+private:
+    RecordContextPtr ctx_;
+    OptString projectName_, clientName_;
+    OptDate sessionDate_, startTime_, endTime_;
+    Value startClock_, textNotes_;
+    OptString txtNotes_, projectIDref_, sessionID_;
+};
+using SessionPtr = std::shared_ptr<Session>;
+using SessionList = std::vector<SessionPtr>;
+
+}  // namespace billable

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+// Scripted stand-ins for the services that talk to the user: each is told its next answers and
+// records what it was asked.
+namespace billable {
+
+struct AlertRecord {
+    std::string title, message;
+    std::optional<std::string> first, second, third;
+};
+
+class HeadlessAlerts : public Alerts {
+public:
+    // Answers, in order, for the next alerts; once they are used up every alert gets the
+    // default answer.
+    void queueAnswer(int answer) { answers_.push_back(answer); }
+    void setDefaultAnswer(int answer) { defaultAnswer_ = answer; }
+
+    int runAlertPanel(const std::string& title, const std::string& message,
+                      const std::optional<std::string>& first,
+                      const std::optional<std::string>& second,
+                      const std::optional<std::string>& third) override;
+    void beep() override { ++beeps_; }
+
+    const std::vector<AlertRecord>& shown() const { return shown_; }
+    int beeps() const { return beeps_; }
+
+private:
+    std::deque<int> answers_;
+    int defaultAnswer_ = 1;
+    std::vector<AlertRecord> shown_;
+    int beeps_ = 0;
+};
+
+struct NoticeRecord {
+    std::string title, message;
+};
+
+class HeadlessNotices : public Notices {
+public:
+    void showNotice(const std::string& title, const std::string& message) override {
+        shown_.push_back({title, message});
+    }
+    const std::vector<NoticeRecord>& shown() const { return shown_; }
+
+private:
+    std::vector<NoticeRecord> shown_;
+};
+
+class HeadlessPanels : public Panels {
+public:
+    // Results, in order, of the next panels; a panel with no result queued is cancelled.
+    void queueOpenResult(std::optional<std::string> path) {
+        openResults_.push_back(std::move(path));
+    }
+    void queueSaveResult(std::optional<std::string> path) {
+        saveResults_.push_back(std::move(path));
+    }
+
+    std::optional<std::string> runOpenPanel(const std::string& startFolder) override;
+    std::optional<std::string> runSavePanel() override;
+
+    const std::vector<std::string>& openPanelFolders() const { return openPanelFolders_; }
+    int savePanelsShown() const { return savePanelsShown_; }
+
+private:
+    std::deque<std::optional<std::string>> openResults_, saveResults_;
+    std::vector<std::string> openPanelFolders_;
+    int savePanelsShown_ = 0;
+};
+
+struct SheetEvent {
+    enum class Kind { Begin, End, OrderOut } kind;
+    const Window* window = nullptr;
+    int returnCode = 0;
+};
+
+// Sheets end synchronously: endSheet runs the end callback before it returns.
+class HeadlessSheets : public Sheets {
+public:
+    void beginSheet(Window& sheet, Window& parent, EndCallback onEnd) override;
+    void endSheet(Window& sheet, int returnCode) override;
+    void orderOut(Window& window) override;
+
+    bool isOpen(const Window& sheet) const;
+    const std::vector<SheetEvent>& events() const { return events_; }
+
+private:
+    struct OpenSheet {
+        Window* sheet;
+        EndCallback onEnd;
+    };
+    std::vector<OpenSheet> open_;
+    std::vector<SheetEvent> events_;
+};
+
+class HeadlessWorkspace : public Workspace {
+public:
+    bool openURL(const std::string& address) override {
+        opened_.push_back(address);
+        return true;
+    }
+    const std::vector<std::string>& opened() const { return opened_; }
+
+private:
+    std::vector<std::string> opened_;
+};
+
+// random() draws told in advance; once they are used up it goes on with a fixed pseudo-random
+// sequence of its own, so that loops that draw until they find something new always end.
+class ScriptedRandom : public RandomSource {
+public:
+    void queue(std::vector<long> draws) {
+        script_.insert(script_.end(), draws.begin(), draws.end());
+    }
+    long random() override;
+    int drawsMade() const { return drawsMade_; }
+
+private:
+    std::deque<long> script_;
+    unsigned long long state_ = 0x2545F4914F6CDD1DULL;
+    int drawsMade_ = 0;
+};
+
+}  // namespace billable

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+// In-memory views for the tests: they keep what the controller told them and let a test play the
+// user (select rows, switch tabs, type text).
+namespace billable {
+
+class HeadlessWindow : public Window {
+public:
+    explicit HeadlessWindow(std::string name = {}) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+class HeadlessTableView : public TableView {
+public:
+    // Asked on every reloadData, as a real table asks its data source for the row count.
+    using ReloadHandler = std::function<int(HeadlessTableView&)>;
+
+    explicit HeadlessTableView(std::string name = {}) : name_(std::move(name)) {}
+
+    void reloadData() override;
+    int selectedRow() const override;
+    IndexSet selectedRowIndexes() const override { return selection_; }
+    void selectRowIndexes(const IndexSet& rows, bool extendSelection) override;
+    void scrollRowToVisible(int row) override { scrolledRows_.push_back(row); }
+    void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) override;
+    ButtonCellPtr dataCell(const std::string& columnIdentifier) const override;
+
+    // The user's side.
+    void selectRow(int row) { selectRowIndexes({row}, false); }
+    void deselectAll() { selection_.clear(); }
+    void setReloadHandler(ReloadHandler handler) { onReload_ = std::move(handler); }
+
+    // What happened to the table.
+    const std::string& name() const { return name_; }
+    int reloadCount() const { return reloadCount_; }
+    // Row count answered at the last reload, -1 before the first one or without a handler.
+    int lastRowCount() const { return lastRowCount_; }
+    const std::vector<int>& scrolledRows() const { return scrolledRows_; }
+    // Every cell that replaced a different one, in order: (column, cell).
+    const std::vector<std::pair<std::string, ButtonCellPtr>>& dataCellHistory() const {
+        return dataCellHistory_;
+    }
+
+private:
+    std::string name_;
+    IndexSet selection_;
+    int lastSelected_ = -1;
+    int reloadCount_ = 0;
+    int lastRowCount_ = -1;
+    ReloadHandler onReload_;
+    std::vector<int> scrolledRows_;
+    std::map<std::string, ButtonCellPtr, std::less<>> cells_;
+    std::vector<std::pair<std::string, ButtonCellPtr>> dataCellHistory_;
+};
+
+class HeadlessTabView : public TabView {
+public:
+    // Told after the selected tab changed, like the tab view's delegate.
+    using Delegate = std::function<void(TabView&, int index)>;
+
+    explicit HeadlessTabView(int tabCount = 5) : tabCount_(tabCount) {}
+
+    int selectedIndex() const override { return selected_; }
+    // Selecting the tab already in front changes nothing and tells nobody; an index outside the
+    // tabs is ignored.
+    void selectTabViewItem(int index) override;
+    Window& window() override { return window_; }
+
+    void setDelegate(Delegate delegate) { delegate_ = std::move(delegate); }
+    // Puts a tab in front without telling the delegate (for setting up a test).
+    void forceSelectedIndex(int index) { selected_ = index; }
+
+private:
+    int tabCount_;
+    int selected_ = 0;
+    HeadlessWindow window_{"main window"};
+    Delegate delegate_;
+};
+
+class HeadlessTextView : public TextView {
+public:
+    void setString(const std::string& text) override { text_ = text; }
+    std::string string() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+class HeadlessTextField : public TextField {
+public:
+    void setStringValue(const std::string& text) override { text_ = text; }
+    std::string stringValue() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+class HeadlessImageView : public ImageView {
+public:
+    void setImageFromFile(const std::string& path) override { shownPaths_.push_back(path); }
+    const std::vector<std::string>& shownPaths() const { return shownPaths_; }
+
+private:
+    std::vector<std::string> shownPaths_;
+};
+
+}  // namespace billable

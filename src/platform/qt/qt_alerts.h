@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+class QWidget;
+
+namespace billable {
+
+// Alert panels as QMessageBoxes with the given button titles: 1 for the first button, 0 for the
+// second, -1 for the third. Escape answers with the last button given (Cancel where there is
+// one). Tests may queue the next answers instead of clicking.
+class QtAlerts : public Alerts {
+public:
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+
+    int runAlertPanel(const std::string& title, const std::string& message,
+                      const std::optional<std::string>& first,
+                      const std::optional<std::string>& second,
+                      const std::optional<std::string>& third) override;
+    void beep() override;
+
+    // The next alert answers `answer` without showing a window.
+    void setNextAnswer(int answer) { nextAnswers_.push_back(answer); }
+    int beepCount() const { return beeps_; }
+    int alertCount() const { return alerts_; }
+    const std::string& lastTitle() const { return lastTitle_; }
+
+private:
+    QPointer<QWidget> parent_;
+    std::deque<int> nextAnswers_;
+    int beeps_ = 0;
+    int alerts_ = 0;
+    std::string lastTitle_;
+};
+
+// Notices wait until the current event is done, then show one message box at a time, without
+// blocking the window.
+class QtNotices : public Notices {
+public:
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+    void showNotice(const std::string& title, const std::string& message) override;
+
+    int shownCount() const { return shown_; }
+    std::size_t waitingCount() const { return waiting_.size(); }
+
+private:
+    void showNext();
+
+    struct Notice {
+        std::string title, message;
+    };
+    QObject context_;  // ends the queued calls and connections with this object
+    QPointer<QWidget> parent_;
+    std::deque<Notice> waiting_;
+    bool showing_ = false;
+    bool scheduled_ = false;
+    int shown_ = 0;
+};
+
+}  // namespace billable

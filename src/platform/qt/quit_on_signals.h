@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace billable {
+
+// Turns SIGTERM, SIGINT and SIGHUP (a log-out, Ctrl+C in a terminal, `kill`) into an orderly
+// quit of the event loop, so the application saves as it does on File > Quit. The signal handler
+// only writes a byte to a pipe; the quitting happens in the event loop.
+class QuitOnSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitOnSignals(QObject* parent = nullptr);
+    ~QuitOnSignals() override;
+    bool installed() const { return notifier_ != nullptr; }
+
+private:
+    void signalled();
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace billable

@@ -1,0 +1,300 @@
+#include "storage/data_files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "model/record_context.h"
+#include "platform/clock.h"
+#include "platform/plist_binary_writer.h"
+
+namespace billable {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderName = "Deziriri_RIR";
+constexpr const char* kFileNames[] = {"clients.hvd", "projects.hvd", "sessions.hvd", "invoices.hvd",
+                                      "profiles.hvd"};
+constexpr const char* kRootKeys[] = {"clients", "projects", "sessions", "invoices", "profile"};
+
+bool validKind(int kind) {
+    return kind >= kClientsKind && kind <= kProfilesKind;
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return ".";
+}
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+IoResult failure(const std::string& path, const std::string& reason) {
+    return {false, "Could not save \"" + path + "\": " + reason + "."};
+}
+
+// Closes a descriptor and removes a temporary file unless released.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    // Closes the descriptor; errno is kept on failure.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void release() { path_.clear(); }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+// Creates a fresh file next to `path`; the mode passes through the umask like any new file.
+int createTemporary(const std::string& path, std::string& tempPath) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string asideName(const std::string& path, Date now) {
+    const LocalTimeParts t = localTimeParts(now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    const std::string base = path + ".unreadable-" + stamp;
+    std::error_code ec;
+    if (!fs::exists(base, ec)) return base;
+    for (int n = 2; n < 1000; ++n) {
+        std::string candidate = base + "-" + std::to_string(n);
+        if (!fs::exists(candidate, ec)) return candidate;
+    }
+    return base + "-" + std::to_string(::getpid());
+}
+
+}  // namespace
+
+const char* dataFileName(int kind) {
+    return validKind(kind) ? kFileNames[kind] : nullptr;
+}
+
+const char* rootKey(int kind) {
+    return validKind(kind) ? kRootKeys[kind] : nullptr;
+}
+
+std::string defaultDataFolder() {
+#ifdef __APPLE__
+    return homeFolder() + "/Library/Application Support/" + kFolderName;
+#else
+    // The XDG rules ignore a relative $XDG_DATA_HOME.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/" + kFolderName;
+    }
+    return homeFolder() + "/.local/share/" + kFolderName;
+#endif
+}
+
+IoResult ensureFolder(const std::string& folder) {
+    if (folder.empty()) return {false, "No data folder was given."};
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (fs::is_directory(status)) return {};
+    if (fs::exists(status)) {
+        return {false,
+                "The data folder \"" + folder +
+                    "\" cannot be used: something that is not a folder stands at its place."};
+    }
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        return {false, "Could not create the data folder \"" + folder +
+                           "\": " + (ec ? ec.message() : std::string("unknown error")) + "."};
+    }
+    return {};
+}
+
+IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string tempPath;
+    const int fd = createTemporary(path, tempPath);
+    if (fd < 0)
+        return failure(path, "cannot create a temporary file beside it (" + errnoText(errno) + ")");
+    TemporaryFile temp(fd, tempPath);
+
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(temp.fd(), old.st_mode & 07777);
+
+    if (!writeAll(temp.fd(), bytes))
+        return failure(path, "writing failed (" + errnoText(errno) + ")");
+    if (::fsync(temp.fd()) != 0)
+        return failure(path, "flushing to disk failed (" + errnoText(errno) + ")");
+    if (!temp.close()) return failure(path, "closing failed (" + errnoText(errno) + ")");
+    if (::rename(temp.path().c_str(), path.c_str()) != 0) {
+        return failure(path, "replacing the old file failed (" + errnoText(errno) + ")");
+    }
+    // The folder is not fsynced: should the machine stop before the rename reaches the disk,
+    // the old file is still there, whole, which is all this promises.
+    temp.release();
+    return {};
+}
+
+namespace data_files_detail {
+
+FileRead readWholeFile(const std::string& path) {
+    FileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;
+        result.status = FileRead::Status::Failed;
+        result.error = "the file cannot be opened (" + errnoText(errno) + ")";
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.status = FileRead::Status::Failed;
+        result.error = "it is not a regular file";
+        return result;
+    }
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;  // room to notice growth
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    plist_detail::adviseHugePages(bytes.get(), capacity);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == capacity) {  // the file grew while being read
+            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+            std::memcpy(larger.get(), bytes.get(), filled);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, bytes.get() + filled, capacity - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.status = FileRead::Status::Failed;
+            result.error = "reading the file failed (" + errnoText(errno) + ")";
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    result.status = FileRead::Status::Read;
+    result.data = std::move(bytes);
+    result.size = filled;
+    return result;
+}
+
+std::string exceptionName(const std::exception& e) {
+    if (dynamic_cast<const ArchiveError*>(&e)) return "NSInvalidUnarchiveOperationException";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "NSMallocException";
+    return "NSGenericException";
+}
+
+LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::string_view name,
+                            std::string_view reason, Log& log, Date now) {
+    LoadResult result;
+    result.status = LoadResult::Status::Unreadable;
+    std::string_view sentence = reason;
+    while (!sentence.empty() && sentence.back() == '.') sentence.remove_suffix(1);
+    result.message =
+        "The data file \"" + path + "\" could not be read: " + std::string(sentence) + ".";
+    if (file.status == FileRead::Status::Read) {
+        const std::string aside = asideName(path, now);
+        const IoResult copied = writeFileAtomically(aside, file.bytes());
+        if (copied.ok) {
+            result.asidePath = aside;
+        } else {
+            result.message += " No copy could be kept aside: " + copied.error;
+        }
+    }
+    log.line("main: Caught " + std::string(name) + ": " + std::string(sentence) + " (" + path +
+             ")");
+    return result;
+}
+
+void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index) {
+    if (found != expected) {
+        throw ArchiveError("record " + std::to_string(index + 1) + " is archived as " +
+                           std::string(found) + ", not as " + std::string(expected));
+    }
+}
+
+SettingsBatch::SettingsBatch(const RecordContextPtr& ctx) : ctx_(ctx) {
+    if (ctx_) ctx_->days().settings().beginBatch();
+}
+
+SettingsBatch::~SettingsBatch() {
+    if (ctx_) ctx_->days().settings().endBatch();
+}
+
+}  // namespace data_files_detail
+
+std::optional<DataFileWriter::FileStamp> DataFileWriter::stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedNs =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+IoResult DataFileWriter::write(const std::string& path, std::string_view bytes) {
+    const auto known = written_.find(path);
+    if (known != written_.end() && known->second.bytes == bytes) {
+        const std::optional<FileStamp> now = stampOf(path);
+        if (now && *now == known->second.stamp) return {};
+    }
+    const IoResult result = writeFileAtomically(path, bytes);
+    const std::optional<FileStamp> stamp = result.ok ? stampOf(path) : std::nullopt;
+    if (!stamp) {
+        written_.erase(path);
+        return result;
+    }
+    Written& entry = written_[path];
+    entry.bytes.assign(bytes);
+    entry.stamp = *stamp;
+    return result;
+}
+
+}  // namespace billable

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/keyed_archive.h"
+#include "platform/log.h"
+#include "platform/value.h"
+
+// The data folder and its five keyed-archive files: where they live, how a list of records is
+// written to one and read back, and how a file is replaced without ever leaving half a file.
+namespace billable {
+
+class RecordContext;
+using RecordContextPtr = std::shared_ptr<RecordContext>;
+
+enum DataKind : int {
+    kClientsKind = 0,
+    kProjectsKind = 1,
+    kSessionsKind = 2,
+    kInvoicesKind = 3,
+    kProfilesKind = 4
+};
+
+// "clients.hvd", "projects.hvd", "sessions.hvd", "invoices.hvd", "profiles.hvd"; nullptr
+// outside 0..4.
+const char* dataFileName(int kind);
+// "clients", "projects", "sessions", "invoices", "profile"; nullptr outside 0..4.
+const char* rootKey(int kind);
+
+// $XDG_DATA_HOME/Deziriri_RIR (by default ~/.local/share/Deziriri_RIR). Only computes the path;
+// ensureFolder creates it.
+std::string defaultDataFolder();
+
+struct IoResult {
+    bool ok = true;
+    std::string error;  // a sentence a person can read
+};
+
+// Creates `folder` with its missing parents. Something other than a folder standing at the path
+// is an error.
+IoResult ensureFolder(const std::string& folder);
+
+// Replaces `path` with `bytes`: a temporary file in the same folder, written, fsynced and renamed
+// over the old file. On any failure the old file stays as it was, the temporary file is removed
+// and the result says what went wrong.
+IoResult writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
+// encoded under its class name.
+template <class R>
+std::string encodeRecordList(std::string_view rootKey,
+                             const std::vector<std::shared_ptr<R>>& list) {
+    KeyedArchiver archiver;
+    archiver.reserveRecords(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // The records lie scattered in memory: ask for the next ones early.
+        if (i + 4 < list.size()) __builtin_prefetch(list[i + 4].get());
+        const auto& record = list[i];
+        if (!record) continue;
+        archiver.beginRecord(R::kClassName);
+        record->encodeWithCoder(archiver);
+        archiver.endRecord();
+    }
+    return archiver.finish(rootKey);
+}
+
+struct LoadResult {
+    enum class Status { Missing, Loaded, Unreadable } status = Status::Missing;
+    std::string message;                   // for Unreadable: names the file and the reason
+    std::optional<std::string> asidePath;  // for Unreadable: where the untouched copy was put
+};
+
+namespace data_files_detail {
+
+struct FileRead {
+    enum class Status { Missing, Read, Failed } status = Status::Missing;
+    std::unique_ptr<char[]> data;  // not zero-filled first: a data file may be tens of megabytes
+    std::size_t size = 0;
+    std::string error;
+    std::string_view bytes() const { return {data.get(), size}; }
+};
+FileRead readWholeFile(const std::string& path);
+
+// The name under which a failure is logged ("NSInvalidUnarchiveOperationException", ...).
+std::string exceptionName(const std::exception& e);
+
+// Copies the bytes read aside (when the file could be read at all), logs
+// "main: Caught %@: %@" with `name` and `reason`, and describes the failure.
+LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::string_view name,
+                            std::string_view reason, Log& log, Date now);
+
+// Throws ArchiveError when record `index` is archived under another class than `expected`.
+void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index);
+
+// While alive, the date normalisation of `ctx` reads the settings file once, not per date.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(const RecordContextPtr& ctx);
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    RecordContextPtr ctx_;
+};
+
+}  // namespace data_files_detail
+
+// Reads `path`; on success replaces `out`; Missing leaves `out` empty; Unreadable leaves `out`
+// untouched, copies the file aside to "<path>.unreadable-YYYYMMDD-HHMMSS" (local time of `now`)
+// before returning, and logs "main: Caught %@: %@".
+template <class R>
+LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
+                          const RecordContextPtr& ctx, Log& log, Date now,
+                          std::vector<std::shared_ptr<R>>& out) {
+    namespace detail = data_files_detail;
+    const detail::FileRead file = detail::readWholeFile(path);
+    if (file.status == detail::FileRead::Status::Missing) {
+        out.clear();
+        return {};
+    }
+    if (file.status == detail::FileRead::Status::Failed) {
+        return detail::reportUnreadable(path, file, "NSFileHandleOperationException", file.error,
+                                        log, now);
+    }
+    std::vector<std::shared_ptr<R>> loaded;
+    try {
+        const detail::SettingsBatch batch(ctx);
+        KeyedUnarchiver coder(file.bytes());
+        const std::optional<std::size_t> count = coder.openRootList(rootKey);
+        for (std::size_t i = 0; count && i < *count; ++i) {
+            detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
+            if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));
+        }
+    } catch (const std::exception& e) {
+        return detail::reportUnreadable(path, file, detail::exceptionName(e), e.what(), log, now);
+    }
+    out = std::move(loaded);
+    LoadResult result;
+    result.status = LoadResult::Status::Loaded;
+    return result;
+}
+
+// Remembers what it last wrote to each path; a write of identical bytes to an unchanged file
+// (same size, modification time and identity) is skipped. Every other write is atomic.
+class DataFileWriter {
+public:
+    IoResult write(const std::string& path, std::string_view bytes);
+
+private:
+    struct FileStamp {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = -1;
+        long long modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Written {
+        std::string bytes;
+        FileStamp stamp;
+    };
+    static std::optional<FileStamp> stampOf(const std::string& path);
+
+    std::map<std::string, Written> written_;
+};
+
+}  // namespace billable

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/value.h"
+#include "storage/settings.h"
+
+namespace billable {
+
+// Reduces a date to the start of its local calendar day (time zone as the environment gives it),
+// with its year passed through two digits and widened into the window from 80 years before to
+// 20 years after today's year. Every record date setter stores its date through here.
+class DayNormaliser {
+public:
+    DayNormaliser(SettingsFile& settings, const Clock& clock, Log& log);
+    DayNormaliser(const DayNormaliser&) = delete;
+    DayNormaliser& operator=(const DayNormaliser&) = delete;
+
+    // Absent stays absent. Reads (and logs) the date-format setting on every call. A date that
+    // cannot be normalised (not a number, beyond the supported years) is logged with
+    // "main: Caught %@: %@" and returned unchanged.
+    OptDate normalise(const OptDate& date);
+
+    // The pattern the setting selects: 1 -> "%d/%m/%y", anything else -> "%m/%d/%y".
+    static const char* patternForSetting(int setting);
+
+    const Clock& clock() const { return clock_; }
+    SettingsFile& settings() { return settings_; }
+
+private:
+    // One local calendar day: [start, next) with its date.
+    struct LocalDay {
+        Date start = 0;
+        Date next = 0;
+        int year = 0, month = 0, day = 0;
+        bool holds(Date d) const { return start <= d && d < next; }
+    };
+    using DayKey = std::tuple<int, int, int>;
+
+    Date normaliseFinite(Date date);
+    // The local day holding `date`, from the cache when it holds it.
+    LocalDay dayOf(Date date);
+    Date startOfDay(int year, int month, int day);
+    int todaysYear();
+    int widenedYear(int year);
+    void dropCacheIfZoneChanged();
+
+    // Local days overlapping one UTC day (at most three: a short day can sit between two).
+    struct Bucket {
+        std::array<LocalDay, 3> days;
+        std::size_t count = 0;
+    };
+    void remember(const LocalDay& day);
+
+    SettingsFile& settings_;
+    const Clock& clock_;
+    Log& log_;
+    // The TZ the caches belong to (and the environment's own pointer to it, compared first).
+    std::optional<std::string> zone_ = std::string();
+    const char* zonePointer_ = nullptr;
+    std::unordered_map<std::int64_t, Bucket> byUtcDay_;
+    LocalDay lastDay_;
+    LocalDay today_;
+    std::map<DayKey, Date> starts_;  // first moments of days met only after widening
+};
+
+}  // namespace billable

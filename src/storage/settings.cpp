@@ -1,0 +1,290 @@
+#include "storage/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include <QDir>
+
+#include "model/money.h"
+#include "platform/plist.h"
+#include "storage/data_files.h"
+
+namespace billable {
+
+extern const char* const kSettingsFirstCopy;  // resources/hvSettings.plist, compiled in
+
+namespace {
+
+constexpr const char* kDateFormatKey = "dateFormat";
+constexpr const char* kInvoiceImageKey = "invoiceImage";
+
+struct FileBytes {
+    enum class Status { Missing, Read, Failed } status = Status::Missing;
+    std::string bytes;
+    std::string error;
+};
+
+FileBytes readWhole(const std::string& path) {
+    FileBytes result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;
+        result.status = FileBytes::Status::Failed;
+        result.error = std::strerror(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.status = FileBytes::Status::Failed;
+        result.error = "it is not a regular file";
+        ::close(fd);
+        return result;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            result.bytes.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            result.status = FileBytes::Status::Read;
+            break;
+        } else if (errno != EINTR) {
+            result.status = FileBytes::Status::Failed;
+            result.error = std::strerror(errno);
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// The root dictionary of a settings file; throws ArchiveError for anything else.
+PlistValue parseSettings(std::string_view bytes) {
+    PlistValue root = parsePropertyList(bytes);
+    if (!root.is(PlistValue::Type::Dictionary)) {
+        throw ArchiveError("its root is " + std::string(describe(root.type())) +
+                           ", not a dictionary");
+    }
+    return root;
+}
+
+// "dateFormat" read the way the platform reads an integer from a text or a number.
+int dateFormatOf(const PlistValue& root) {
+    const PlistValue* v = root.find(kDateFormatKey);
+    if (!v) return 0;
+    switch (v->type()) {
+        case PlistValue::Type::String:
+            return intValue(v->asString());
+        case PlistValue::Type::Boolean:
+            return v->asBoolean() ? 1 : 0;
+        case PlistValue::Type::Integer: {
+            const PlistInteger n = v->asInteger();
+            if (n.beyondInt64) return std::numeric_limits<int>::max();
+            if (n.value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+            if (n.value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+            return static_cast<int>(n.value);
+        }
+        case PlistValue::Type::Real: {
+            const double r = v->asReal();
+            if (std::isnan(r)) return 0;
+            if (r >= 2147483647.0) return std::numeric_limits<int>::max();
+            if (r <= -2147483648.0) return std::numeric_limits<int>::min();
+            return static_cast<int>(r);
+        }
+        default:
+            return 0;
+    }
+}
+
+std::optional<std::string> invoiceImageOf(const PlistValue& root) {
+    const PlistValue* v = root.find(kInvoiceImageKey);
+    if (!v || !v->is(PlistValue::Type::String)) return std::nullopt;
+    return v->asString();
+}
+
+// A property list text holds valid UTF-8 without control characters other than tab and line
+// breaks (XML cannot carry the others).
+bool fitsPropertyList(std::string_view text) {
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (decoded.toUtf8() != QByteArray(text.data(), static_cast<qsizetype>(text.size()))) {
+        return false;
+    }
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+std::string asideSuffix() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, ".unreadable-%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+
+// Keeps the bytes of an unreadable settings file next to it, under a name not yet taken.
+IoResult copyAside(const std::string& path, std::string_view bytes, std::string& asidePath) {
+    const std::string base = path + asideSuffix();
+    asidePath = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(asidePath, ec); ++n) {
+        asidePath = base + "-" + std::to_string(n);
+    }
+    return writeFileAtomically(asidePath, bytes);
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string path, Log& log, Access access)
+    : path_(std::move(path)), log_(log), access_(access) {}
+
+std::string SettingsFile::defaultPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder = (config && config[0] == '/') ? std::string(config)
+                                                      : QDir::homePath().toStdString() + "/.config";
+    return folder + "/Deziriri_RIR/hvSettings.plist";
+}
+
+const std::string& SettingsFile::firstCopy() {
+    static const std::string bytes(kSettingsFirstCopy);
+    return bytes;
+}
+
+bool SettingsFile::ensureFileExists(std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) return true;
+    if (access_ == Access::ReadOnly) {
+        if (error) *error = "the settings are open for reading only.";
+        return false;
+    }
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    IoResult result = ensureFolder(folder);
+    if (result.ok) result = writeFileAtomically(path_, firstCopy());
+    if (!result.ok && error) *error = result.error;
+    return result.ok;
+}
+
+std::optional<SettingsFile::FileStamp> SettingsFile::stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    FileStamp stamp;
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+SettingsFile::Parsed SettingsFile::parse(std::string_view bytes) {
+    Parsed parsed;
+    try {
+        const PlistValue root = parseSettings(bytes);
+        parsed.dateFormat = dateFormatOf(root);
+        parsed.invoiceImage = invoiceImageOf(root);
+    } catch (const std::exception&) {
+        parsed = Parsed{};
+    }
+    return parsed;
+}
+
+const SettingsFile::Parsed& SettingsFile::current() {
+    if (batchDepth_ > 0 && batchLooked_) return cached_;
+    batchLooked_ = batchDepth_ > 0;
+    std::optional<FileStamp> stamp = stampOf(path_);
+    if (!stamp) {
+        if (!ensureFileExists(nullptr)) {
+            // No file, and none may be made (read-only access or home): the first copy applies.
+            static const Parsed firstCopyValues = parse(firstCopy());
+            cachedStamp_.reset();
+            cached_ = firstCopyValues;
+            return cached_;
+        }
+        stamp = stampOf(path_);
+    }
+    if (stamp && cachedStamp_ && *stamp == *cachedStamp_) return cached_;
+    const FileBytes file = readWhole(path_);
+    cached_ = file.status == FileBytes::Status::Read ? parse(file.bytes) : Parsed{};
+    cachedStamp_ = stamp;
+    return cached_;
+}
+
+int SettingsFile::getDateFormatSetting() {
+    const int value = current().dateFormat;
+    // The line is made once per value: a load logs it for every date it reads.
+    if (!dateFormatLine_ || dateFormatLine_->first != value) {
+        dateFormatLine_.emplace(value, "date format is = " + std::to_string(value));
+    }
+    log_.line(dateFormatLine_->second);
+    return value;
+}
+
+std::optional<std::string> SettingsFile::invoiceImage() {
+    return current().invoiceImage;
+}
+
+bool SettingsFile::writeSettings(const std::string& key, const std::string& value,
+                                 std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        const std::string message = "The settings could not be saved to " + path_ + ": " + reason;
+        log_.line(message);
+        if (error) *error = message;
+        return false;
+    };
+    if (access_ == Access::ReadOnly) return fail("the settings are open for reading only.");
+    if (!fitsPropertyList(key) || !fitsPropertyList(value)) {
+        return fail("the text is not valid UTF-8 or holds control characters.");
+    }
+    std::string reason;
+    if (!ensureFileExists(&reason)) return fail(reason);
+
+    const FileBytes file = readWhole(path_);
+    if (file.status == FileBytes::Status::Failed) {
+        return fail("the file could not be read (" + file.error + "), so it was left as it is.");
+    }
+    PlistValue root = parseSettings(firstCopy());
+    if (file.status == FileBytes::Status::Read) {
+        try {
+            root = parseSettings(file.bytes);
+        } catch (const std::exception& e) {
+            std::string asidePath;
+            const IoResult aside = copyAside(path_, file.bytes, asidePath);
+            if (!aside.ok) {
+                return fail("the file could not be read and could not be copied aside (" +
+                            aside.error + "), so it was left as it is.");
+            }
+            log_.line("The settings file " + path_ + " could not be read (" + e.what() +
+                      "); it was copied to " + asidePath + " and started afresh.");
+        }
+    }
+    root.set(key, PlistValue::string(value));
+    const std::string bytes = writeXmlPropertyList(root);
+    const IoResult written = writeFileAtomically(path_, bytes);
+    if (!written.ok) return fail(written.error);
+
+    cached_ = parse(bytes);
+    cachedStamp_ = stampOf(path_);
+    log_.line("settings saved key: " + key + ".\n");
+    log_.line("settings saved value: " + value + ".\n");
+    return true;
+}
+
+void SettingsFile::beginBatch() {
+    ++batchDepth_;
+}
+
+void SettingsFile::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    if (batchDepth_ == 0) batchLooked_ = false;
+}
+
+}  // namespace billable

@@ -1,0 +1,172 @@
+#pragma once
+
+// Helpers for the GUI tests: a private home folder per run, the application over its own folders
+// with a manual clock, and the gestures of a person (clicking rows and button cells, typing into
+// a cell's editor, answering an alert).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keyed_archive.h"
+#include "platform/log.h"
+#include "platform/qt/desktop_app.h"
+#include "platform/qt/table_columns.h"
+
+namespace billable::guitest {
+
+// HOME and the XDG folders point into a temporary folder for the whole run, so nothing here can
+// reach a real user's settings or data.
+inline QTemporaryDir& privateHome() {
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/billable-gui-XXXXXX"));
+    static const bool set = [] {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        return true;
+    }();
+    (void)set;
+    return home;
+}
+
+// One application over fresh folders, with a clock that moves only when told.
+struct AppUnderTest {
+    // `prepare` may put files into the data folder before the application starts.
+    explicit AppUnderTest(const QString& name,
+                          const std::function<void(const QString& dataFolder)>& prepare = {})
+        : root(privateHome().path() + "/" + name),
+          clock(dateFromLocalParts({2026, 12, 11, 9, 0, 0})) {
+        QDir(root).removeRecursively();
+        const QString dataFolder = root + "/data/Deziriri_RIR";
+        if (prepare) {
+            QDir().mkpath(dataFolder);
+            prepare(dataFolder);
+        }
+        DesktopAppOptions options;
+        options.dataFolder = dataFolder.toStdString();
+        options.settingsPath = (root + "/config/Deziriri_RIR/hvSettings.plist").toStdString();
+        options.clock = &clock;
+        options.log = &log;
+        app = std::make_unique<DesktopApp>(options);
+    }
+
+    std::string dataFile(const char* name) const { return app->dataFolder() + "/" + name; }
+    MainWindow& window() { return app->window(); }
+    appController& controller() { return app->controller(); }
+
+    template <class T>
+    T* child(const char* name) {
+        T* found = window().findChild<T*>(QString::fromLatin1(name));
+        if (!found) qFatal("no widget named %s", name);
+        return found;
+    }
+    QTableView* tableOf(int tab) { return window().table(tab).view(); }
+
+    QString root;
+    ManualClock clock;
+    MemoryLog log;
+    std::unique_ptr<DesktopApp> app;
+};
+
+inline QModelIndex cellAt(QTableView* view, int row, const ColumnList& columns, const char* key) {
+    return view->model()->index(row, columns::indexOf(columns, key));
+}
+
+inline void clickCell(QTableView* view, const QModelIndex& index) {
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// Opens the cell's editor with F2, types `text` over what it holds and presses Enter. False when
+// no editor opened.
+inline bool typeIntoCell(QTableView* view, const QModelIndex& index, const QString& text) {
+    view->setFocus();
+    view->setCurrentIndex(index);
+    QTest::keyClick(view, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    if (!editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    // The delegate commits the text once the key press is handled, through the event loop.
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !open || !open->isVisible(); });
+}
+
+// Clicks the button titled `buttonText` (or presses Escape when it is empty) on the next alert
+// panel once it shows, and keeps the alert's title in `title`.
+inline void answerNextAlert(const QString& buttonText, QString* title = nullptr) {
+    auto* poll = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        if (++*waited > 500) poll->deleteLater();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->objectName() != "alertPanel") continue;
+            poll->stop();
+            poll->deleteLater();
+            if (title) *title = box->text();
+            if (buttonText.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == buttonText) button->click();
+            return;
+        }
+    });
+    poll->start(10);
+}
+
+// The records of one data file as the archive holds them: for each record, its texts by key.
+inline std::vector<std::map<std::string, OptString>> readTexts(const std::string& path,
+                                                               const char* rootKey,
+                                                               std::vector<const char*> keys) {
+    QFile file(QString::fromStdString(path));
+    std::vector<std::map<std::string, OptString>> records;
+    if (!file.open(QIODevice::ReadOnly)) return records;
+    const QByteArray bytes = file.readAll();
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    KeyedUnarchiver coder(view);
+    const auto count = coder.openRootList(rootKey);
+    for (std::size_t i = 0; count && i < *count; ++i) {
+        coder.beginRecord(i);
+        std::map<std::string, OptString> record;
+        for (const char* key : keys) record[key] = coder.decodeString(key);
+        records.push_back(record);
+    }
+    return records;
+}
+
+inline std::vector<OptDate> readDates(const std::string& path, const char* rootKey,
+                                      const char* key) {
+    QFile file(QString::fromStdString(path));
+    std::vector<OptDate> dates;
+    if (!file.open(QIODevice::ReadOnly)) return dates;
+    const QByteArray bytes = file.readAll();
+    KeyedUnarchiver coder(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const auto count = coder.openRootList(rootKey);
+    for (std::size_t i = 0; count && i < *count; ++i) {
+        coder.beginRecord(i);
+        dates.push_back(coder.decodeDate(key));
+    }
+    return dates;
+}
+
+}  // namespace billable::guitest

@@ -1,0 +1,249 @@
+// The time-tracking road through the real window: a client, a project, a session stamped by two
+// presses of its clock button (by mouse, then by keyboard) a few seconds apart on a manual clock,
+// notes typed into the sheet, the total on the projects tab and the files on disk; then the quick
+// timer, viewing, clearing and deleting sessions.
+#include <QAccessible>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "gui/gui_test_support.h"
+
+using namespace billable;
+using namespace billable::guitest;
+
+namespace {
+
+const ColumnList& kSessionColumns = columns::sessions();
+const ColumnList& kProjectColumns = columns::projects();
+
+// Puts the window on screen and gives it the keyboard.
+bool showAndActivate(AppUnderTest& t) {
+    t.app->show();
+    t.window().activateWindow();
+    return QTest::qWaitForWindowActive(&t.window());
+}
+
+// Presses a shortcut of the main window, as a person does once the window is active again (an
+// alert that just closed may have taken the activation with it).
+bool pressShortcut(AppUnderTest& t, Qt::Key key,
+                   Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    t.window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&t.window())) return false;
+    QTest::keyClick(&t.window(), key, modifiers);
+    return true;
+}
+
+// A client named `company` with one project named `project`, selected on the projects tab.
+void addClientAndProject(AppUnderTest& t, const QString& company, const QString& project) {
+    QTableView* clients = t.tableOf(0);
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(0);
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
+    const int row = clients->model()->rowCount() - 1;
+    QVERIFY(typeIntoCell(clients, cellAt(clients, row, columns::clients(), "company"), company));
+    clickCell(clients, cellAt(clients, row, columns::clients(), "company"));
+    QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
+    QTableView* projects = t.tableOf(1);
+    const int projectRow = projects->model()->rowCount() - 1;
+    QCOMPARE(cellAt(projects, projectRow, kProjectColumns, "clientName").data().toString(),
+             company);
+    QVERIFY(typeIntoCell(projects, cellAt(projects, projectRow, kProjectColumns, "projectName"),
+                         project));
+    clickCell(projects, cellAt(projects, projectRow, kProjectColumns, "projectName"));
+}
+
+}  // namespace
+
+class TimeTrackingRoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(privateHome().isValid()); }
+    void clockNotesAndTotal();
+    void runningSessionShowsInStatusBarAcrossMidnight();
+    void quickTimerAttachViewClearAndDelete();
+};
+
+void TimeTrackingRoadTest::clockNotesAndTotal() {
+    AppUnderTest t("road");
+    QVERIFY(showAndActivate(t));
+    addClientAndProject(t, "Acme Widgets Ltd", "Stock app");
+
+    QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 2);
+    QTableView* sessions = t.tableOf(2);
+    QCOMPARE(sessions->model()->rowCount(), 1);
+    QCOMPARE(cellAt(sessions, 0, kSessionColumns, "projectName").data().toString(),
+             QString("Stock app"));
+
+    // First press by mouse: the start. The status bar shows the running session.
+    const QModelIndex clock = cellAt(sessions, 0, kSessionColumns, "startClock");
+    QTRY_COMPARE(clock.data().toString(), QString("Set"));
+    // Assistive technology reads the button cell as its title.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(sessions);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->cellAt(0, clock.column())->text(QAccessible::Name),
+             QString("Set"));
+    t.clock.advance(0.4);
+    clickCell(sessions, clock);
+    const SessionPtr session = t.controller().arrSessions().at(0);
+    QCOMPARE(session->startTime(), OptDate(dateFromLocalParts({2026, 12, 11, 9, 0, 0})));
+    QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
+             QString("09:00:00"));
+    QVERIFY(t.window().statusLabel()->text().contains("Stock app"));
+    QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "startTime").at(0),
+             session->startTime());
+
+    // Second press a few seconds later, from the keyboard: the end.
+    t.clock.advance(4.3);
+    sessions->setFocus();
+    sessions->setCurrentIndex(clock);
+    QTest::keyClick(sessions, Qt::Key_Space);
+    QVERIFY(session->endTime().has_value());
+    QCOMPARE(*session->endTime() - *session->startTime(), 4.0);
+    QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
+             QString("09:00:04"));
+    QVERIFY(t.window().statusLabel()->text().isEmpty());
+    QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "endTime").at(0),
+             session->endTime());
+
+    // Notes, typed into the sheet and closed.
+    clickCell(sessions, cellAt(sessions, 0, kSessionColumns, "textNotes"));
+    QDialog* sheet = t.window().notesSheet();
+    QTRY_VERIFY(sheet->isVisible());
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    auto* notes = sheet->findChild<QPlainTextEdit*>("txtNotesEntry");
+    QVERIFY(notes);
+    QVERIFY(notes->toPlainText().isEmpty());
+    QTest::keyClicks(notes, "Counted the shelves");
+    QTest::mouseClick(sheet->findChild<QPushButton*>("endNotesWindow"), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isVisible());
+    QCOMPARE(session->txtNotes(), OptString("Counted the shelves"));
+    QCOMPARE(t.log.count("sheet ended: code = 1"), 1);
+
+    // From the keyboard: Session Notes (Ctrl+Shift+O), type, Escape keeps what was typed.
+    QVERIFY(pressShortcut(t, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier));
+    QTRY_VERIFY(sheet->isVisible());
+    QCOMPARE(notes->toPlainText(), QString("Counted the shelves"));
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, " twice");
+    QTest::keyClick(notes, Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->isVisible());
+    QCOMPARE(session->txtNotes(), OptString("Counted the shelves twice"));
+
+    // The projects tab recomputes the total when it comes to the front.
+    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
+    QCOMPARE(cellAt(t.tableOf(1), 0, kProjectColumns, "totalTime").data().toString(),
+             QString("0:0:4"));
+    // The all-sessions tab shows the very same session.
+    QVERIFY(pressShortcut(t, Qt::Key_4));
+    QCOMPARE(cellAt(t.tableOf(3), 0, columns::allSessions(), "txtNotes").data().toString(),
+             QString("Counted the shelves twice"));
+
+    t.app->quit();
+    const auto stored = readTexts(t.dataFile("sessions.hvd"), "sessions",
+                                  {"projectName", "clientName", "txtNotes", "projectIDref"});
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(stored[0].at("txtNotes"), OptString("Counted the shelves twice"));
+    QCOMPARE(stored[0].at("clientName"), OptString("Acme Widgets Ltd"));
+    const auto projects = readTexts(t.dataFile("projects.hvd"), "projects",
+                                    {"projectName", "totalTime", "projectID"});
+    QCOMPARE(projects.at(0).at("projectName"), OptString("Stock app"));
+    QCOMPARE(projects.at(0).at("totalTime"), OptString("0:0:4"));
+    QCOMPARE(stored[0].at("projectIDref"), projects.at(0).at("projectID"));
+    QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0).at("company"),
+             OptString("Acme Widgets Ltd"));
+}
+
+void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
+    AppUnderTest t("midnight");
+    QVERIFY(showAndActivate(t));
+    addClientAndProject(t, "Nordlys Design AS", "Night shift");
+    t.clock.set(dateFromLocalParts({2026, 12, 11, 23, 59, 0}));
+    QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
+    QTableView* sessions = t.tableOf(2);
+    QCOMPARE(sessions->model()->rowCount(), 1);
+    sessions->selectRow(0);
+    QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
+
+    QLabel* status = t.window().statusLabel();
+    QVERIFY(status->text().contains("Night shift"));
+    QVERIFY(status->text().endsWith("0:00:00"));
+    t.clock.advance(125);  // the label follows the clock on its own, every second
+    QTRY_VERIFY(status->text().endsWith("0:02:05"));
+
+    QVERIFY(pressShortcut(t, Qt::Key_K));
+    QVERIFY(status->text().isEmpty());
+    QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
+             QString("23:59:00"));
+    QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
+             QString("12/12/2026 00:01:05"));
+    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QCOMPARE(cellAt(t.tableOf(1), 0, kProjectColumns, "totalTime").data().toString(),
+             QString("0:2:5"));
+}
+
+void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
+    AppUnderTest t("quick");
+    QVERIFY(showAndActivate(t));
+    addClientAndProject(t, "Blue Heron Cafe", "Menu website");
+    QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);  // row 0: the project's
+
+    QTest::mouseClick(t.child<QPushButton>("quickTimerStart"), Qt::LeftButton);
+    QTableView* sessions = t.tableOf(2);
+    QCOMPARE(sessions->model()->rowCount(), 2);
+    const SessionPtr quick = t.controller().arrSessions().at(1);
+    QVERIFY(quick->startTime().has_value());
+    QVERIFY(!quick->projectIDref().has_value());
+    QVERIFY(t.window().statusLabel()->text().contains("quick timer"));
+
+    QVERIFY(typeIntoCell(sessions, cellAt(sessions, 1, kSessionColumns, "clientName"),
+                         "Blue Heron Cafe"));
+    QVERIFY(typeIntoCell(sessions, cellAt(sessions, 1, kSessionColumns, "projectName"),
+                         "Menu website"));
+    t.clock.advance(60);
+    clickCell(sessions, cellAt(sessions, 1, kSessionColumns, "startClock"));
+    QCOMPARE(*quick->endTime() - *quick->startTime(), 60.0);
+    QTest::mouseClick(t.child<QPushButton>("promptQTchange"), Qt::LeftButton);
+    QCOMPARE(quick->projectIDref(), t.controller().arrProjects().at(0)->projectID());
+
+    // View Sessions from the projects tab: every stored session, at the project's first one.
+    QVERIFY(pressShortcut(t, Qt::Key_2));
+    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, kProjectColumns, "projectName"));
+    QTest::mouseClick(t.child<QPushButton>("viewSessions"), Qt::LeftButton);
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 3);
+    QTableView* all = t.tableOf(3);
+    QCOMPARE(all->model()->rowCount(), 2);
+    QCOMPARE(t.window().table(3).selectedRowIndexes(), IndexSet{0});
+
+    // Deleting the quick timer's stored session leaves it on the sessions tab.
+    clickCell(all, cellAt(all, 1, columns::allSessions(), "projectName"));
+    answerNextAlert("Delete");
+    QTest::mouseClick(t.child<QPushButton>("deleteStoredSession"), Qt::LeftButton);
+    QCOMPARE(all->model()->rowCount(), 1);
+    QCOMPARE(t.controller().storedSessions().size(), std::size_t{1});
+    QCOMPARE(t.controller().arrSessions().size(), std::size_t{2});
+
+    // Clear takes a session off this run's list only; it stays stored.
+    QVERIFY(pressShortcut(t, Qt::Key_3));
+    clickCell(sessions, cellAt(sessions, 0, kSessionColumns, "projectName"));
+    QTest::mouseClick(t.child<QPushButton>("clearSessions"), Qt::LeftButton);
+    QCOMPARE(sessions->model()->rowCount(), 1);
+    QCOMPARE(t.controller().storedSessions().size(), std::size_t{1});
+
+    // Delete Selected Rows (Del) deletes the project after the confirmation.
+    QVERIFY(pressShortcut(t, Qt::Key_2));
+    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, kProjectColumns, "projectName"));
+    answerNextAlert("Delete");
+    QTest::keyClick(t.tableOf(1), Qt::Key_Delete);
+    QCOMPARE(t.tableOf(1)->model()->rowCount(), 0);
+    QVERIFY(t.controller().arrProjects().empty());
+    QCOMPARE(readTexts(t.dataFile("projects.hvd"), "projects", {"projectName"}).size(),
+             std::size_t{0});
+}
+
+QTEST_MAIN(TimeTrackingRoadTest)
+#include "time_tracking_road_test.moc"

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Data files against Python's plistlib, an implementation of property lists independent of ours.
+
+- plistlib reads the files our archiver writes and finds the keyed-archive layout;
+- files plistlib writes in that layout, binary and XML, load in our code with every field intact;
+- our files, read and rewritten by plistlib (keys re-sorted), load to the same records.
+
+Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool   (run with TZ=UTC)
+"""
+import json
+import os
+import plistlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+UID = plistlib.UID
+TOOL = None
+
+KEYS = {
+    "Client": ["company", "contactName", "email", "streetAddress", "city", "country", "state",
+               "postalCode", "phoneNumber", "clientID"],
+    "Project": ["projectName", "clientName", "startDate", "endDate", "totalTime", "projectID", "clientID"],
+    "Session": ["projectName", "clientName", "sessionDate", "startTime", "endTime", "txtNotes",
+                "projectIDref", "sessionID"],
+    "Invoice": ["invoiceNumber", "projectName", "clientName", "startDate", "endDate", "invoiceDate",
+                "totalTime", "projectID", "clientID", "checkNumber", "approvalName", "invoiceTerms",
+                "invoiceNotes", "invoiceMaterials", "materialsTotal", "invoiceDeposit", "totalDue",
+                "invoiceRate"],
+    "Profile": ["profileName", "profileAddress", "profileCity", "profileState", "profileZip",
+                "profilePhone", "profileEmail", "profileContact"],
+}
+FILES = {  # file name: (root key, record class)
+    "clients.hvd": ("clients", "Client"),
+    "projects.hvd": ("projects", "Project"),
+    "sessions.hvd": ("sessions", "Session"),
+    "invoices.hvd": ("invoices", "Invoice"),
+    "profiles.hvd": ("profile", "Profile"),
+}
+DATE_KEYS = {"startDate", "endDate", "sessionDate", "startTime", "endTime", "invoiceDate"}
+DAY = 787104000.0  # 2025-12-11 00:00:00 UTC
+
+
+def tool(command, folder):
+    return subprocess.run([TOOL, command, folder], capture_output=True, text=True, check=False)
+
+
+def dump(folder):
+    result = tool("dump", folder)
+    if result.returncode != 0:
+        raise AssertionError("dump failed: " + result.stderr)
+    return json.loads(result.stdout)
+
+
+def load(path):
+    with open(path, "rb") as f:
+        return plistlib.load(f)
+
+
+def class_chain(objects, obj):
+    cls = objects[obj["$class"].data]
+    assert cls["$classname"] == cls["$classes"][0]
+    return cls["$classes"]
+
+
+def decode(objects, value):
+    """A record field as our dump shows it: text, seconds since 2001, or None."""
+    assert isinstance(value, UID), value
+    entry = objects[value.data]
+    if value.data == 0:
+        return None
+    if isinstance(entry, dict):
+        return entry["NS.time"]
+    return entry
+
+
+def build_archive(root_key, class_name, records, *, shared_texts=True):
+    """Our layout, as another archiver would put it together: texts and dates written once
+    each (or once per use), absent values as UID 0, a missing key simply left out."""
+    objects = ["$null", None, root_key, None]
+    texts = {}
+
+    def add(obj):
+        objects.append(obj)
+        return UID(len(objects) - 1)
+
+    def text(value):
+        if shared_texts and value in texts:
+            return texts[value]
+        texts[value] = add(value)
+        return texts[value]
+
+    date_class = add({"$classes": ["NSDate", "NSObject"], "$classname": "NSDate"})
+    record_class = add({"$classes": [class_name, "NSObject"], "$classname": class_name})
+    refs = []
+    for fields in records:
+        record = {}
+        for key, value in fields.items():
+            if value is None:
+                record[key] = UID(0)
+            elif key in DATE_KEYS:
+                record[key] = add({"NS.time": value, "$class": date_class})
+            else:
+                record[key] = text(value)
+        record["$class"] = record_class
+        refs.append(add(record))
+    objects[3] = {"NS.objects": refs,
+                  "$class": add({"$classes": ["NSMutableArray", "NSArray", "NSObject"],
+                                 "$classname": "NSMutableArray"})}
+    objects[1] = {"NS.keys": [UID(2)], "NS.objects": [UID(3)],
+                  "$class": add({"$classes": ["NSMutableDictionary", "NSDictionary", "NSObject"],
+                                 "$classname": "NSMutableDictionary"})}
+    return {"$version": 100000, "$archiver": "NSKeyedArchiver", "$top": {"root": UID(1)},
+            "$objects": objects}
+
+
+def as_xml_tree(value):
+    """plistlib writes no UIDs in XML; archivers write them as {"CF$UID": n}."""
+    if isinstance(value, UID):
+        return {"CF$UID": value.data}
+    if isinstance(value, dict):
+        return {k: as_xml_tree(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [as_xml_tree(v) for v in value]
+    return value
+
+
+class OurFilesReadByPlistlib(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        result = tool("write", cls.tmp.name)
+        assert result.returncode == 0, result.stderr
+        cls.archives = {name: load(os.path.join(cls.tmp.name, name)) for name in FILES}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def records(self, name):
+        objects = self.archives[name]["$objects"]
+        root = objects[1]
+        lst = objects[root["NS.objects"][0].data]
+        return objects, [objects[ref.data] for ref in lst["NS.objects"]]
+
+    def test_every_file_has_the_keyed_archive_layout(self):
+        for name, (root_key, class_name) in FILES.items():
+            with self.subTest(file=name):
+                with open(os.path.join(self.tmp.name, name), "rb") as f:
+                    self.assertEqual(f.read(8), b"bplist00")
+                archive = self.archives[name]
+                self.assertEqual(archive["$archiver"], "NSKeyedArchiver")
+                self.assertEqual(archive["$version"], 100000)
+                self.assertEqual(archive["$top"], {"root": UID(1)})
+                objects = archive["$objects"]
+                self.assertEqual(objects[0], "$null")
+                root = objects[1]
+                self.assertEqual(class_chain(objects, root), ["NSMutableDictionary", "NSDictionary", "NSObject"])
+                self.assertEqual([objects[k.data] for k in root["NS.keys"]], [root_key])
+                lst = objects[root["NS.objects"][0].data]
+                self.assertEqual(class_chain(objects, lst), ["NSMutableArray", "NSArray", "NSObject"])
+                _, records = self.records(name)
+                self.assertTrue(records)
+                for record in records:
+                    self.assertEqual(list(record), KEYS[class_name] + ["$class"])
+                    self.assertEqual(class_chain(objects, record), [class_name, "NSObject"])
+                    for key in KEYS[class_name]:
+                        entry = objects[record[key].data]
+                        if key in DATE_KEYS and record[key].data != 0:
+                            self.assertEqual(class_chain(objects, entry), ["NSDate", "NSObject"])
+                            self.assertIsInstance(entry["NS.time"], float)
+
+    def test_values_absent_fields_and_shared_texts(self):
+        objects, sessions = self.records("sessions.hvd")
+        first = {k: decode(objects, sessions[0][k]) for k in KEYS["Session"]}
+        self.assertEqual(first, {
+            "projectName": "Website relaunch", "clientName": "Société Générale",
+            "sessionDate": DAY, "startTime": DAY + 32400.25, "endTime": DAY + 40530.75,
+            "txtNotes": "Wireframes \U0001F4D0, \"quotes\" and a\nsecond line",
+            "projectIDref": "846930886", "sessionID": "1681692777"})
+        second = sessions[1]
+        for key in ("startTime", "endTime", "txtNotes", "projectIDref", "sessionID"):
+            self.assertEqual(second[key], UID(0), key)  # absent is UID 0
+        self.assertEqual(decode(objects, second["clientName"]), "")  # empty is not absent
+        self.assertEqual(second["projectName"], sessions[0]["projectName"])  # one shared entry
+
+        objects, clients = self.records("clients.hvd")
+        self.assertEqual(clients[1]["email"], UID(0))
+        self.assertEqual(decode(objects, clients[1]["city"]), "")
+
+        objects, invoices = self.records("invoices.hvd")
+        money = {k: decode(objects, invoices[0][k])
+                 for k in ("materialsTotal", "invoiceDeposit", "totalDue", "invoiceRate")}
+        self.assertEqual(money, {"materialsTotal": "20.50", "invoiceDeposit": "50.00",
+                                 "totalDue": "112.92", "invoiceRate": "50.00"})
+
+    def test_files_rewritten_by_plistlib_load_to_the_same_records(self):
+        original = dump(self.tmp.name)
+        for fmt in (plistlib.FMT_BINARY, plistlib.FMT_XML):
+            with self.subTest(fmt=fmt), tempfile.TemporaryDirectory() as other:
+                for name, archive in self.archives.items():
+                    tree = as_xml_tree(archive) if fmt == plistlib.FMT_XML else archive
+                    with open(os.path.join(other, name), "wb") as f:
+                        plistlib.dump(tree, f, fmt=fmt)  # keys sorted: the order must not matter
+                self.assertEqual(dump(other), original)
+
+
+SESSIONS = [
+    {"projectName": "Website relaunch", "clientName": "Société Générale", "sessionDate": DAY,
+     "startTime": DAY + 82800.0, "endTime": DAY + 90000.0, "txtNotes": "Late night – fixed 😀",
+     "projectIDref": "846930886", "sessionID": "1681692777"},
+    {"projectName": "Website relaunch", "clientName": None, "sessionDate": DAY + 86400,
+     "startTime": None, "endTime": None, "txtNotes": "", "projectIDref": "846930886"},  # no sessionID
+]
+CLIENTS = [
+    dict(zip(KEYS["Client"], ["Ünïcødé GmbH", "Jo", "jo@example.org", "1 Main St", "Köln", "DE", "NRW",
+                              "50667", "+49 221 0", "1804289383"])),
+    {"company": "Empty fields", "contactName": "", "email": None},
+]
+PROJECTS = [
+    {"projectName": "Website relaunch", "clientName": "Ünïcødé GmbH", "startDate": DAY,
+     "endDate": DAY + 86400 * 30, "totalTime": "2:15:30", "projectID": "846930886", "clientID": "1804289383"},
+]
+INVOICES = [
+    {"invoiceNumber": "7", "projectName": "Website relaunch", "clientName": "Ünïcødé GmbH",
+     "startDate": DAY, "endDate": DAY + 86400 * 30, "invoiceDate": DAY + 86400 * 31,
+     "totalTime": "2:15:30", "projectID": "846930886", "clientID": "1804289383", "checkNumber": "-",
+     "approvalName": "-", "invoiceTerms": "Net 15", "invoiceNotes": "line one\nline two",
+     "invoiceMaterials": "None", "materialsTotal": "20.50", "invoiceDeposit": "50.00",
+     "totalDue": "999.99", "invoiceRate": "50.00"},
+]
+PROFILES = [dict(zip(KEYS["Profile"], ["Ana Müller", "Rua 1", "Lisboa", "", "1000-001", "+351", "a@b.pt", None]))]
+
+
+class PlistlibFilesLoad(unittest.TestCase):
+    def write_all(self, folder, fmt, shared_texts):
+        for name, records in (("clients.hvd", CLIENTS), ("projects.hvd", PROJECTS),
+                              ("sessions.hvd", SESSIONS), ("invoices.hvd", INVOICES),
+                              ("profiles.hvd", PROFILES)):
+            root_key, class_name = FILES[name]
+            archive = build_archive(root_key, class_name, records, shared_texts=shared_texts)
+            if fmt == plistlib.FMT_XML:
+                archive = as_xml_tree(archive)
+            with open(os.path.join(folder, name), "wb") as f:
+                plistlib.dump(archive, f, fmt=fmt, sort_keys=False)
+
+    def check_records(self, loaded, expected, keys):
+        self.assertEqual(len(loaded), len(expected))
+        for got, want in zip(loaded, expected):
+            for key in keys:
+                self.assertEqual(got[key], want.get(key), key)
+
+    def test_binary_and_xml_files_load_with_every_field(self):
+        for fmt in (plistlib.FMT_BINARY, plistlib.FMT_XML):
+            for shared in (True, False):
+                with self.subTest(fmt=fmt, shared=shared), tempfile.TemporaryDirectory() as folder:
+                    self.write_all(folder, fmt, shared)
+                    data = dump(folder)
+                    self.check_records(data["clients"], CLIENTS, KEYS["Client"])
+                    self.check_records(data["projects"], PROJECTS, KEYS["Project"])
+                    self.check_records(data["sessions"], SESSIONS, KEYS["Session"])
+                    self.check_records(data["profile"], PROFILES, KEYS["Profile"])
+                    invoice = data["invoices"][0]
+                    for key in KEYS["Invoice"][:14]:
+                        self.assertEqual(invoice[key], INVOICES[0][key], key)
+                    # The amounts come back from their texts; the total due is recomputed from
+                    # the rate and the duration (50 for 2:15:30), not taken from the file.
+                    self.assertEqual(invoice["SmaterialsTotal"], "20.50")
+                    self.assertEqual(invoice["SinvoiceDeposit"], "50.00")
+                    self.assertEqual(invoice["SinvoiceRate"], "50.00")
+                    self.assertEqual(invoice["StotalDue"], "112.92")
+                    self.assertEqual(invoice["SgrandTotal"], "83.42")
+                    self.assertAlmostEqual(invoice["materialsTotal"], 20.5)
+                    self.assertAlmostEqual(invoice["invoiceRate"], 50.0)
+
+    def test_a_file_that_is_not_a_keyed_archive_is_unreadable(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.write_all(folder, plistlib.FMT_BINARY, True)
+            with open(os.path.join(folder, "projects.hvd"), "wb") as f:
+                plistlib.dump({"projects": ["not", "archived"]}, f, fmt=plistlib.FMT_BINARY)
+            result = tool("dump", folder)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("projects.hvd", result.stderr)
+            data = json.loads(result.stdout)
+            self.assertIsNone(data["projects"])
+            self.assertEqual(len(data["sessions"]), 2)
+
+
+if __name__ == "__main__":
+    TOOL = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

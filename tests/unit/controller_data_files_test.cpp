@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "platform/headless/headless_app.h"
+#include "platform/headless/headless_records.h"
+#include "platform/strings_table.h"
+#include "unit/test_support.h"
+
+namespace billable {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string freshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return test::makeTempDir(name);
+}
+
+std::string text(std::string_view key) {
+    return StringsTable::english().text(key);
+}
+
+class ControllerDataFiles : public ::testing::Test {
+protected:
+    HeadlessApp app{freshFolder()};
+
+    void saveAll() { app.notifications.post(kDataAddedNotification, &app.controller()); }
+    // Replaces the data folder by a plain file, so that every write fails.
+    void blockDataFolder() {
+        fs::remove_all(app.dataFolder());
+        test::writeFile(app.dataFolder(), "not a folder");
+    }
+    void unblockDataFolder() { fs::remove(app.dataFolder()); }
+};
+
+TEST_F(ControllerDataFiles, FirstStartCreatesTheFolderAndTheFirstRowCountWritesFourEmptyLists) {
+    ASSERT_FALSE(fs::exists(app.dataFolder()));
+    appController& c = app.start();
+    EXPECT_TRUE(fs::is_directory(app.dataFolder()));  // with its missing parents
+    EXPECT_TRUE(c.arrClients().empty() && c.arrProjects().empty() && c.storedSessions().empty() &&
+                c.arrInvoices().empty());
+    EXPECT_EQ(app.log.countPrefix("main: Caught"), 0);
+    EXPECT_FALSE(fs::exists(app.dataFile(kClientsKind)));  // nothing saved during start-up
+
+    c.numberOfRowsInTableView(app.clientsView);
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        EXPECT_TRUE(fs::exists(app.dataFile(kind))) << kind;
+    EXPECT_FALSE(fs::exists(app.dataFile(kProfilesKind)));
+}
+
+TEST_F(ControllerDataFiles, ListsComeBackAfterARestartWithTheAllSessionsListRebuilt) {
+    appController& c = app.start();
+    c.addClient();
+    app.clientsView.selectRow(0);
+    c.addProject();
+    app.projectsView.selectRow(0);
+    c.addSession();
+    c.addSession();
+    app.sessionsView.selectRow(1);
+    c.clearSessions();  // a session of this run removed from the sessions tab only is still stored
+    const std::string firstID = *c.storedSessions()[0]->sessionID();
+    app.terminate();
+    app.stop();
+
+    appController& again = app.start();
+    EXPECT_EQ(again.arrClients().size(), 1u);
+    EXPECT_EQ(again.arrProjects().size(), 1u);
+    ASSERT_EQ(again.storedSessions().size(), 2u);
+    EXPECT_EQ(again.storedSessions()[0]->sessionID(), firstID);
+    EXPECT_TRUE(again.arrSessions().empty());
+    EXPECT_EQ(again.selSessions(), again.storedSessions());
+    EXPECT_NE(&again.selSessions(), &again.storedSessions());
+    // Totals are computed at start-up.
+    EXPECT_EQ(again.arrProjects()[0]->totalTime(), "0:0:0");
+}
+
+TEST_F(ControllerDataFiles, ARunOfFailedSavesIsReportedOnceAndEndsWithTheNextFullSave) {
+    appController& c = app.start();
+    c.addClient();
+    saveAll();
+    blockDataFolder();
+
+    app.log.clear();
+    saveAll();
+    saveAll();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("saveFailed"));
+    EXPECT_NE(app.notices.shown()[0].message.find(app.dataFolder()), std::string::npos)
+        << app.notices.shown()[0].message;
+    EXPECT_EQ(app.log.countPrefix("File Saved"), 0);  // no failed write is reported as saved
+    EXPECT_EQ(app.log.countPrefix("File not saved"), 8);
+    EXPECT_EQ(c.arrClients().size(), 1u);  // the data stays in memory
+
+    unblockDataFolder();
+    app.log.clear();
+    saveAll();
+    EXPECT_EQ(app.log.count("File Saved, saved Sessions = 0"), 4);
+    EXPECT_TRUE(fs::exists(app.dataFile(kClientsKind)));
+    EXPECT_EQ(app.notices.shown().size(), 1u);
+
+    // A new run of failures is reported again.
+    blockDataFolder();
+    saveAll();
+    EXPECT_EQ(app.notices.shown().size(), 2u);
+}
+
+TEST_F(ControllerDataFiles, AnUnreadableFileIsReportedAfterTheWindowShowsAndTheOthersLoad) {
+    {
+        appController& c = app.start();
+        c.addClient();
+        app.clientsView.selectRow(0);
+        c.addProject();
+        app.terminate();
+        app.stop();
+    }
+    const std::string garbage = "bplist00 this is not an archive";
+    test::writeFile(app.dataFile(kClientsKind), garbage);
+
+    appController& c = app.start();
+    EXPECT_TRUE(c.arrClients().empty());
+    EXPECT_EQ(c.arrProjects().size(), 1u);
+    EXPECT_EQ(app.log.countPrefix("main: Caught"), 1);
+    EXPECT_TRUE(app.notices.shown().empty());
+
+    c.windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    const NoticeRecord& notice = app.notices.shown()[0];
+    EXPECT_EQ(notice.title, text("unreadableFile"));
+    EXPECT_NE(notice.message.find(app.dataFile(kClientsKind)), std::string::npos);
+    std::string aside;
+    for (const auto& entry : fs::directory_iterator(app.dataFolder()))
+        if (entry.path().filename().string().starts_with("clients.hvd.unreadable-"))
+            aside = entry.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_NE(notice.message.find(aside), std::string::npos) << notice.message;
+    EXPECT_EQ(test::readFile(aside), garbage);
+
+    c.windowDidShow();
+    EXPECT_EQ(app.notices.shown().size(), 1u);
+    // The next save writes the (empty) list; the copy keeps the original bytes.
+    saveAll();
+    EXPECT_NE(test::readFile(app.dataFile(kClientsKind)), garbage);
+    EXPECT_EQ(test::readFile(aside), garbage);
+}
+
+TEST_F(ControllerDataFiles, KindsOutsideTheFourMainFilesWriteNothing) {
+    appController& c = app.start();
+    fs::remove_all(app.dataFolder());
+    EXPECT_FALSE(c.pathForDataFile(5));
+    EXPECT_TRUE(fs::is_directory(app.dataFolder()));  // ensured all the same
+    EXPECT_EQ(c.pathForDataFile(kProfilesKind), app.dataFile(kProfilesKind));
+
+    app.log.clear();
+    EXPECT_TRUE(c.saveDataToDisk(kProfilesKind));
+    EXPECT_TRUE(c.saveDataToDisk(-1));
+    EXPECT_EQ(app.log.count("File Saved, saved Sessions = 0"), 2);
+    EXPECT_TRUE(fs::is_empty(app.dataFolder()));
+}
+
+TEST_F(ControllerDataFiles, HandingASetterTheListItHoldsReloadsNothing) {
+    appController& c = app.start();
+    c.setProjects({makeProject(c.recordContext(), "P1")});
+    const int reloads = app.projectsView.reloadCount();
+    c.setProjects(c.arrProjects());
+    EXPECT_EQ(app.projectsView.reloadCount(), reloads);
+    c.setProjects({});
+    EXPECT_EQ(app.projectsView.reloadCount(), reloads + 1);
+}
+
+}  // namespace
+}  // namespace billable

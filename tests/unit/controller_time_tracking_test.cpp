@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "platform/headless/headless_app.h"
+#include "platform/headless/headless_records.h"
+#include "platform/strings_table.h"
+#include "unit/test_support.h"
+
+namespace billable {
+namespace {
+
+std::string freshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return test::makeTempDir(name);
+}
+
+std::string text(std::string_view key) {
+    return StringsTable::english().text(key);
+}
+
+const Date kTenOClock = 818676000.0;  // 2026-12-11 10:00:00 UTC
+
+class ControllerTimeTracking : public ::testing::Test {
+protected:
+    HeadlessApp app{freshFolder()};
+    appController& c = app.start();
+
+    // A project "Roof" of client "Acme", selected in the projects table.
+    void selectProject(const char* projectID = "P1") {
+        c.setProjects({makeProject(c.recordContext(), "P0", "Other", "Acme"),
+                       makeProject(c.recordContext(), projectID, "Roof", "Acme")});
+        app.projectsView.selectRow(1);
+    }
+    SessionPtr addSelectedSession() {
+        c.addSession();
+        app.sessionsView.selectRow(static_cast<int>(c.arrSessions().size()) - 1);
+        return c.arrSessions().back();
+    }
+};
+
+TEST_F(ControllerTimeTracking, AddingASessionWithoutAProjectOnlyShowsTheAlert) {
+    c.addSession();
+    ASSERT_EQ(app.alerts.shown().size(), 1u);
+    EXPECT_EQ(app.alerts.shown()[0].title, text("selProject"));
+    EXPECT_EQ(app.alerts.shown()[0].message, text("selProjSession"));
+    EXPECT_EQ(app.alerts.shown()[0].first, text("sOK"));
+    EXPECT_FALSE(app.alerts.shown()[0].second);
+    EXPECT_TRUE(c.arrSessions().empty());
+    EXPECT_TRUE(c.storedSessions().empty());
+}
+
+TEST_F(ControllerTimeTracking, AnAddedSessionJoinsBothListsWithItsButtonsAndIsSaved) {
+    selectProject();
+    app.log.clear();
+    c.addSession();
+
+    ASSERT_EQ(c.arrSessions().size(), 1u);
+    const SessionPtr& session = c.arrSessions().back();
+    EXPECT_EQ(c.storedSessions().back(), session);
+    EXPECT_EQ(c.selSessions().back(), session);
+    EXPECT_EQ(session->projectIDref(), "P1");
+    EXPECT_EQ(session->projectName(), "Roof");
+    EXPECT_EQ(session->clientName(), "Acme");
+    EXPECT_TRUE(session->sessionID());
+    EXPECT_FALSE(session->startTime());
+    EXPECT_EQ(app.tabView.selectedIndex(), 2);
+    EXPECT_EQ(app.log.count("Sessions count = 1"), 1);
+    EXPECT_EQ(app.log.count("File Saved, saved Sessions = 1"), 4);
+
+    ASSERT_TRUE(app.sessionsView.dataCell("startClock"));
+    EXPECT_EQ(*app.sessionsView.dataCell("startClock"),
+              (ButtonCell{"Set", "startClockTimer:", 7, 8}));
+    ASSERT_TRUE(app.sessionsView.dataCell("textNotes"));
+    EXPECT_EQ(*app.sessionsView.dataCell("textNotes"),
+              (ButtonCell{text("notesButtonLabel"), "raiseNotesWindow:", 0, 8}));
+}
+
+TEST_F(ControllerTimeTracking, ANewSessionNeverTakesAStoredOrCurrentSessionIdentifier) {
+    app.clock.set(kTenOClock);
+    c.setStoredSessions({makeSession(c.recordContext(), "P0", 0.0, 1.0, "10")});
+    selectProject();
+    app.random.queue({0, 0, 0, 1, 0, 0});  // "10" is taken, "20" is not
+    c.addSession();
+    EXPECT_EQ(c.arrSessions()[0]->sessionID(), "20");
+    app.random.queue({0, 0, 0, 1, 0, 0, 2, 0, 0});
+    c.quickTimerStart();
+    EXPECT_EQ(c.arrSessions()[1]->sessionID(), "30");
+}
+
+TEST_F(ControllerTimeTracking, ThreePressesLeaveTheFirstInStartAndTheThirdInEnd) {
+    selectProject();
+    const SessionPtr session = addSelectedSession();
+    const std::vector<Date> presses = {kTenOClock + 0.7, kTenOClock + 30.2, kTenOClock + 95.9};
+    for (const Date moment : presses) {
+        app.clock.set(moment);
+        app.log.clear();
+        c.startClockTimer();
+        EXPECT_EQ(app.log.count("File Saved, saved Sessions = 1"), 4);
+        EXPECT_EQ(app.log.lines().back(), "Button State = 0");
+    }
+    // Whole seconds of the moment itself, date included.
+    EXPECT_EQ(session->startTime(), kTenOClock);
+    EXPECT_EQ(session->endTime(), kTenOClock + 95);
+    EXPECT_EQ(app.alerts.beeps(), 0);
+}
+
+TEST_F(ControllerTimeTracking, APressWithoutAValidRowOnlyBeeps) {
+    selectProject();
+    const SessionPtr session = addSelectedSession();
+    for (const int row : {-1, 1}) {
+        if (row < 0)
+            app.sessionsView.deselectAll();
+        else
+            app.sessionsView.selectRow(row);
+        app.log.clear();
+        c.startClockTimer();
+        EXPECT_TRUE(app.log.lines().empty()) << row;  // nothing saved
+    }
+    EXPECT_EQ(app.alerts.beeps(), 2);
+    EXPECT_FALSE(session->startTime());
+}
+
+TEST_F(ControllerTimeTracking, ASessionRunningPastMidnightCountsItsRealLength) {
+    selectProject();
+    const SessionPtr session = addSelectedSession();
+    app.clock.set(818722800.0);  // 23:00:00
+    c.sendAction("startClockTimer:");
+    EXPECT_EQ(c.runningSession(), session);
+    app.clock.set(818722800.0 + 2 * 3600 + 0.4);  // 01:00:00 the next morning
+    c.sendAction("startClockTimer:");
+    EXPECT_EQ(c.runningSession(), nullptr);
+
+    app.selectTab(1);
+    EXPECT_EQ(c.arrProjects()[1]->totalTime(), "2:0:0");
+}
+
+TEST_F(ControllerTimeTracking, AQuickTimerStartsASessionOfNoProject) {
+    app.clock.set(kTenOClock + 12.75);
+    app.tabView.forceSelectedIndex(0);
+    app.log.clear();
+    c.quickTimerStart();
+
+    ASSERT_EQ(c.arrSessions().size(), 1u);
+    const SessionPtr& session = c.arrSessions()[0];
+    EXPECT_EQ(c.storedSessions().back(), session);
+    EXPECT_EQ(session->projectName(), "");
+    EXPECT_EQ(session->clientName(), "");
+    EXPECT_FALSE(session->projectIDref());
+    EXPECT_EQ(session->startTime(), kTenOClock + 12);  // made like a clock stamp
+    EXPECT_FALSE(session->endTime());
+    EXPECT_EQ(app.tabView.selectedIndex(), 2);
+    EXPECT_EQ(app.log.count("Sessions count = 1"), 1);
+    EXPECT_EQ(c.runningSession(), session);
+}
+
+class QuickTimerAttach : public ControllerTimeTracking {
+protected:
+    SessionPtr quickSession(const char* client, const char* project) {
+        c.quickTimerStart();
+        const SessionPtr session = c.arrSessions().back();
+        session->setClientName(std::string(client));
+        session->setProjectName(std::string(project));
+        return session;
+    }
+};
+
+TEST_F(QuickTimerAttach, AttachesToTheFirstProjectMatchingBothNames) {
+    c.setProjects({makeProject(c.recordContext(), "A", "Roof", "Bolt"),
+                   makeProject(c.recordContext(), "B", "Roof", "Acme"),
+                   makeProject(c.recordContext(), "C", "Wall", "Acme"),
+                   makeProject(c.recordContext(), "D", "Roof", "Acme")});
+    const SessionPtr matched = quickSession("Acme", "Roof");
+    const SessionPtr unmatched = quickSession("Acme", "Door");
+    app.clock.set(kTenOClock + 5);
+    app.sessionsView.selectRow(0);
+    c.startClockTimer();
+    app.log.clear();
+
+    c.promptQTchange();
+
+    EXPECT_EQ(matched->projectIDref(), "B");
+    EXPECT_FALSE(unmatched->projectIDref());
+    EXPECT_EQ(c.storedSessions()[0]->projectIDref(), "B");  // the same object
+    EXPECT_EQ(app.log.lines(),
+              std::vector<std::string>({"QT session end time 2026-12-11 10:00:05 +0000"}));
+    EXPECT_TRUE(app.alerts.shown().empty());
+
+    // Attached for good: later passes change nothing and log nothing.
+    matched->setProjectName(std::string("Renamed"));
+    app.log.clear();
+    c.promptQTchange();
+    EXPECT_EQ(matched->projectIDref(), "B");
+    EXPECT_TRUE(app.log.lines().empty());
+}
+
+TEST_F(QuickTimerAttach, EverySessionWithAnEmptyNameGetsItsOwnAlert) {
+    c.setProjects({makeProject(c.recordContext(), "B", "Roof", "Acme")});
+    quickSession("", "Roof");
+    quickSession("Acme", "");
+    const SessionPtr attachable = quickSession("Acme", "Roof");
+    app.projectsView.selectRow(0);
+    addSelectedSession()->setClientName(std::string(""));  // belongs to a project all the same
+
+    app.tabView.forceSelectedIndex(1);
+    c.promptQTchange();  // only while the sessions tab is in front
+    EXPECT_TRUE(app.alerts.shown().empty());
+    EXPECT_FALSE(attachable->projectIDref());
+
+    app.tabView.forceSelectedIndex(2);
+    app.log.clear();
+    c.promptQTchange();
+    ASSERT_EQ(app.alerts.shown().size(), 3u);
+    EXPECT_EQ(app.alerts.shown()[0].title, text("saveSess"));
+    EXPECT_EQ(app.alerts.shown()[0].message, text("saveSessMsg"));
+    EXPECT_EQ(app.alerts.shown()[0].first, text("sOK"));
+    EXPECT_EQ(attachable->projectIDref(), "B");
+    EXPECT_EQ(app.log.count("QT session end time (null)"), 1);
+}
+
+}  // namespace
+}  // namespace billable

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/session.h"
+#include "platform/keyed_archive.h"
+#include "platform/plist.h"
+#include "storage/data_files.h"
+#include "storage/day_normaliser.h"
+#include "storage/settings.h"
+#include "unit/test_support.h"
+
+namespace billable {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A record of this test only: the archive layer knows nothing of the real records.
+struct Memo {
+    static constexpr std::string_view kClassName = "Memo";
+    OptString text;
+    OptDate when;
+
+    static std::shared_ptr<Memo> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr) {
+        auto m = std::make_shared<Memo>();
+        m->text = coder.decodeString("text");
+        m->when = coder.decodeDate("when");
+        return m;
+    }
+    void encodeWithCoder(KeyedArchiver& coder) const {
+        coder.encodeString("text", text);
+        coder.encodeDate("when", when);
+    }
+};
+using MemoList = std::vector<std::shared_ptr<Memo>>;
+
+MemoList memos(std::initializer_list<std::pair<OptString, OptDate>> items) {
+    MemoList list;
+    for (const auto& [text, when] : items) {
+        auto m = std::make_shared<Memo>();
+        m->text = text;
+        m->when = when;
+        list.push_back(m);
+    }
+    return list;
+}
+
+// 2026-12-11 14:30:00 UTC (the tests run with TZ=UTC).
+constexpr Date kNow = 818692200.0;
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DataFilesTest, KindsNameTheirFilesAndRootKeys) {
+    const char* names[] = {"clients.hvd", "projects.hvd", "sessions.hvd", "invoices.hvd",
+                           "profiles.hvd"};
+    const char* keys[] = {"clients", "projects", "sessions", "invoices", "profile"};
+    for (int kind = kClientsKind; kind <= kProfilesKind; ++kind) {
+        EXPECT_STREQ(dataFileName(kind), names[kind]);
+        EXPECT_STREQ(rootKey(kind), keys[kind]);
+    }
+    for (const int outside : {-1, 5, 1000}) {
+        EXPECT_EQ(dataFileName(outside), nullptr);
+        EXPECT_EQ(rootKey(outside), nullptr);
+    }
+}
+
+TEST(DataFilesTest, DefaultDataFolderFollowsXdgDataHome) {
+    const std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(defaultDataFolder(), "/data/xdg/Deziriri_RIR");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(defaultDataFolder(), "/home/someone/.local/share/Deziriri_RIR");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(defaultDataFolder(), "/home/someone/.local/share/Deziriri_RIR");
+    setenv("HOME", savedHome.c_str(), 1);
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+TEST(DataFilesTest, EnsureFolderCreatesMissingParentsAndRefusesAFile) {
+    const std::string dir = test::makeTempDir("data_files_folder");
+    const std::string nested = dir + "/a/b/Deziriri_RIR";
+    EXPECT_TRUE(ensureFolder(nested).ok);
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_TRUE(ensureFolder(nested).ok);  // already there
+
+    const std::string file = dir + "/plain-file";
+    test::writeFile(file, "x");
+    const IoResult atFile = ensureFolder(file);
+    EXPECT_FALSE(atFile.ok);
+    EXPECT_NE(atFile.error.find(file), std::string::npos) << atFile.error;
+    EXPECT_EQ(test::readFile(file), "x");
+
+    const IoResult below = ensureFolder(file + "/Deziriri_RIR");
+    EXPECT_FALSE(below.ok);
+    EXPECT_FALSE(below.error.empty());
+}
+
+TEST(DataFilesTest, AtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingBehind) {
+    const std::string dir = test::makeTempDir("data_files_atomic");
+    const std::string path = dir + "/clients.hvd";
+    ASSERT_TRUE(writeFileAtomically(path, "first").ok);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const IoResult second = writeFileAtomically(path, std::string("second\0bytes", 12));
+    EXPECT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(test::readFile(path), std::string("second\0bytes", 12));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"clients.hvd"});
+}
+
+// Each failure leaves the old file as it was, reports a readable sentence and leaves no
+// temporary file behind.
+TEST(DataFilesTest, FailedWritesLeaveTheOldBytes) {
+    const std::string dir = test::makeTempDir("data_files_failures");
+
+    // The target path is a folder: the rename fails.
+    const std::string folderTarget = dir + "/sessions.hvd";
+    fs::create_directory(folderTarget);
+    IoResult r = writeFileAtomically(folderTarget, "new");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("sessions.hvd"), std::string::npos) << r.error;
+    EXPECT_TRUE(fs::is_directory(folderTarget));
+
+    // The folder does not exist.
+    r = writeFileAtomically(dir + "/missing/clients.hvd", "new");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("temporary"), std::string::npos) << r.error;
+
+    // The disk fills up half-way: the file-size limit makes the write fail after 4 KiB.
+    const std::string path = dir + "/clients.hvd";
+    test::writeFile(path, "old bytes");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    r = writeFileAtomically(path, std::string(100000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("writing failed"), std::string::npos) << r.error;
+    EXPECT_EQ(test::readFile(path), "old bytes");
+
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"clients.hvd", "sessions.hvd"}));
+}
+
+TEST(DataFilesTest, AReadOnlyFolderRefusesTheWriteAndKeepsTheOldBytes) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const std::string dir = test::makeTempDir("data_files_read_only");
+    const std::string path = dir + "/projects.hvd";
+    test::writeFile(path, "old bytes");
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    const IoResult r = writeFileAtomically(path, "new bytes");
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("projects.hvd"), std::string::npos) << r.error;
+    EXPECT_EQ(test::readFile(path), "old bytes");
+}
+
+class LoadTest : public testing::Test {
+protected:
+    LoadResult load(MemoList& out) {
+        return loadRecordList<Memo>(path, "memos", nullptr, log, kNow, out);
+    }
+
+    std::string dir = test::makeTempDir("data_files_load");
+    std::string path = dir + "/memos.hvd";
+    MemoList loaded = memos({{"kept", 1.0}});
+    MemoryLog log;
+};
+
+TEST_F(LoadTest, AMissingFileLoadsAsAnEmptyListSilently) {
+    const LoadResult r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Missing);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LoadTest, AListWrittenAndLoadedComesBackInOrderFromBinaryOrXml) {
+    const MemoList written =
+        memos({{"one", 10.5}, {std::nullopt, std::nullopt}, {"", -5.0}, {"drei – 3", 10.5}});
+    const std::string bytes = encodeRecordList<Memo>("memos", written);
+    for (const std::string& form : {bytes, writeXmlPropertyList(parsePropertyList(bytes))}) {
+        test::writeFile(path, form);
+        const LoadResult r = load(loaded);
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
+        ASSERT_EQ(loaded.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(loaded[i]->text, written[i]->text);
+            EXPECT_EQ(loaded[i]->when, written[i]->when);
+        }
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LoadTest, ARootWithoutTheKeyLoadsAsAnEmptyList) {
+    test::writeFile(path, encodeRecordList<Memo>("other", memos({{"x", 1.0}})));
+    EXPECT_EQ(load(loaded).status, LoadResult::Status::Loaded);
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(LoadTest, AnUnreadableFileIsCopiedAsideUntouchedAndTheListKept) {
+    const std::string bytes = "bplist00 this is not a property list at all";
+    test::writeFile(path, bytes);
+    const LoadResult r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->text, "kept");
+    EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+    ASSERT_TRUE(r.asidePath.has_value());
+    EXPECT_EQ(*r.asidePath, path + ".unreadable-20261211-143000");
+    EXPECT_EQ(test::readFile(*r.asidePath), bytes);
+    EXPECT_EQ(test::readFile(path), bytes);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("main: Caught NSInvalidUnarchiveOperationException: ", 0), 0u)
+        << log.lines()[0];
+
+    // A second failure within the same second keeps the first copy and makes another.
+    const LoadResult again = load(loaded);
+    ASSERT_TRUE(again.asidePath.has_value());
+    EXPECT_NE(*again.asidePath, *r.asidePath);
+    EXPECT_EQ(test::readFile(*again.asidePath), bytes);
+}
+
+TEST_F(LoadTest, RecordsOfAnotherClassMakeTheFileUnreadable) {
+    KeyedArchiver archiver;
+    archiver.beginRecord("Client");
+    archiver.encodeString("text", std::string("x"));
+    archiver.endRecord();
+    test::writeFile(path, archiver.finish("memos"));
+    const LoadResult r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_NE(r.message.find("archived as Client, not as Memo"), std::string::npos) << r.message;
+    EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST_F(LoadTest, AFolderInPlaceOfTheFileIsUnreadableWithoutACopy) {
+    fs::create_directory(path);
+    const LoadResult r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_FALSE(r.asidePath.has_value());
+    EXPECT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(log.countPrefix("main: Caught "), 1);
+}
+
+// The files of tests/fixtures/archive, written by Python's plistlib: every broken one is
+// unreadable with a copy aside, and the samples load as real sessions with every field.
+class FixtureTest : public testing::Test {
+protected:
+    LoadResult loadSessions(const std::string& fixture, SessionList& out) {
+        const std::string copy = dir + "/" + fixture;
+        fs::copy_file(std::string(BILLABLE_FIXTURES_DIR) + "/archive/" + fixture, copy,
+                      fs::copy_options::overwrite_existing);
+        return loadRecordList<Session>(copy, "sessions", ctx, log, kNow, out);
+    }
+
+    std::string dir = test::makeTempDir("data_files_fixtures");
+    MemoryLog log;
+    SettingsFile settings{dir + "/hvSettings.plist", log};
+    ManualClock clock{kNow};
+    DayNormaliser days{settings, clock, log};
+    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
+};
+
+TEST_F(FixtureTest, EveryBrokenFileIsUnreadableAndCopiedAside) {
+    int broken = 0;
+    for (const auto& e : fs::directory_iterator(std::string(BILLABLE_FIXTURES_DIR) + "/archive")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("broken_", 0) != 0) continue;
+        ++broken;
+        SessionList sessions{Session::create(ctx)};
+        const LoadResult r = loadSessions(name, sessions);
+        EXPECT_EQ(r.status, LoadResult::Status::Unreadable) << name;
+        EXPECT_EQ(sessions.size(), 1u) << name;
+        ASSERT_TRUE(r.asidePath.has_value()) << name;
+        EXPECT_EQ(test::readFile(*r.asidePath), test::readFile(e.path().string())) << name;
+    }
+    EXPECT_GE(broken, 15);
+    EXPECT_EQ(log.countPrefix("main: Caught "), broken);
+}
+
+TEST_F(FixtureTest, SessionsWrittenByPlistlibLoadWithEveryField) {
+    for (const char* name : {"sample_sessions.hvd", "sample_sessions_xml.hvd"}) {
+        SessionList sessions;
+        const LoadResult r = loadSessions(name, sessions);
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << name << ": " << r.message;
+        ASSERT_EQ(sessions.size(), 2u);
+        const Session& s = *sessions[0];
+        EXPECT_EQ(s.projectName(), "Website relaunch");
+        EXPECT_EQ(s.clientName(), "Société Générale");
+        EXPECT_EQ(s.sessionDate(), 787104000.0);
+        EXPECT_EQ(s.startTime(), 787136400.0);
+        EXPECT_EQ(s.endTime(), 787143600.0);
+        EXPECT_EQ(s.txtNotes(), "Wireframes, café talk");
+        EXPECT_EQ(s.projectIDref(), "1804289383");
+        EXPECT_EQ(s.sessionID(), "846930886");
+        const Session& t = *sessions[1];
+        EXPECT_EQ(t.startTime(), std::nullopt);
+        EXPECT_EQ(t.endTime(), std::nullopt);
+        EXPECT_EQ(t.txtNotes(), "");
+        EXPECT_EQ(t.sessionID(), "1681692777");
+    }
+}
+
+class WriterTest : public testing::Test {
+protected:
+    ino_t inode() const {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    }
+    std::string dir = test::makeTempDir("data_files_writer");
+    std::string path = dir + "/clients.hvd";
+    DataFileWriter writer;
+};
+
+TEST_F(WriterTest, IdenticalBytesToAnUnchangedFileAreNotWrittenAgain) {
+    ASSERT_TRUE(writer.write(path, "same").ok);
+    const ino_t first = inode();
+    ASSERT_TRUE(writer.write(path, "same").ok);
+    EXPECT_EQ(inode(), first);  // an atomic write would have made a new file
+    ASSERT_TRUE(writer.write(path, "different").ok);
+    EXPECT_EQ(test::readFile(path), "different");
+}
+
+TEST_F(WriterTest, AFileChangedOnDiskIsWrittenAgain) {
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    test::writeFile(path, "theirs, and longer");
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    EXPECT_EQ(test::readFile(path), "mine");
+
+    fs::remove(path);
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    EXPECT_EQ(test::readFile(path), "mine");
+
+    // Same size, new file in its place (as another program saving atomically would leave it).
+    test::writeFile(dir + "/other", "MINE");
+    fs::rename(dir + "/other", path);
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    EXPECT_EQ(test::readFile(path), "mine");
+}
+
+TEST_F(WriterTest, AFailedWriteIsReportedAndNotRemembered) {
+    fs::create_directory(path);
+    EXPECT_FALSE(writer.write(path, "x").ok);
+    EXPECT_FALSE(writer.write(path, "x").ok);  // tried again, not skipped
+    fs::remove(path);
+    EXPECT_TRUE(writer.write(path, "x").ok);
+    EXPECT_EQ(test::readFile(path), "x");
+}
+
+}  // namespace
+}  // namespace billable
