@@ -5,7 +5,9 @@
 - files plistlib writes in that layout, binary and XML, load in our code with every field intact;
 - our files, read and rewritten by plistlib (keys re-sorted), load to the same records.
 
-Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool   (run with TZ=UTC)
+- billable-data, the read-only tool, dumps and totals such files and never writes anything.
+
+Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool PATH/TO/billable-data   (TZ=UTC)
 """
 import json
 import os
@@ -17,6 +19,7 @@ import unittest
 
 UID = plistlib.UID
 TOOL = None
+DATA_TOOL = None
 
 KEYS = {
     "Client": ["company", "contactName", "email", "streetAddress", "city", "country", "state",
@@ -46,8 +49,12 @@ def tool(command, folder):
     return subprocess.run([TOOL, command, folder], capture_output=True, text=True, check=False)
 
 
+def data_tool(*args):
+    return subprocess.run([DATA_TOOL, *args], capture_output=True, text=True, check=False)
+
+
 def dump(folder):
-    result = tool("dump", folder)
+    result = data_tool("dump", "--json", folder)
     if result.returncode != 0:
         raise AssertionError("dump failed: " + result.stderr)
     return json.loads(result.stdout)
@@ -279,7 +286,9 @@ class PlistlibFilesLoad(unittest.TestCase):
             self.write_all(folder, plistlib.FMT_BINARY, True)
             with open(os.path.join(folder, "projects.hvd"), "wb") as f:
                 plistlib.dump({"projects": ["not", "archived"]}, f, fmt=plistlib.FMT_BINARY)
-            result = tool("dump", folder)
+            before = sorted(os.listdir(folder))
+            result = data_tool("dump", "--json", folder)
+            self.assertEqual(sorted(os.listdir(folder)), before)  # nothing copied aside or written
             self.assertEqual(result.returncode, 1)
             self.assertIn("projects.hvd", result.stderr)
             data = json.loads(result.stdout)
@@ -287,6 +296,111 @@ class PlistlibFilesLoad(unittest.TestCase):
             self.assertEqual(len(data["sessions"]), 2)
 
 
+def python_totals(projects, sessions):
+    """Every project's total as computed independently: each session's whole seconds (end minus
+    start, cut toward zero; nothing when either stamp is absent), summed per project identifier,
+    written as hours:minutes:seconds with divisions that cut toward zero."""
+    def cut(x):
+        return int(x)  # int() truncates toward zero
+
+    result = []
+    for p in projects:
+        total = 0
+        for s in sessions:
+            if s.get("projectIDref") is None or s.get("projectIDref") != p.get("projectID"):
+                continue
+            if s.get("startTime") is None or s.get("endTime") is None:
+                continue
+            total += cut(s["endTime"] - s["startTime"])
+        hours = cut(total / 3600)
+        minutes = cut((total - 3600 * hours) / 60)
+        seconds = total - 3600 * hours - 60 * minutes
+        result.append({"projectName": p.get("projectName"), "clientName": p.get("clientName"),
+                       "projectID": p.get("projectID"),
+                       "totalTime": "%d:%d:%d" % (hours, minutes, seconds), "seconds": total})
+    return result
+
+
+TOTALS_PROJECTS = [
+    {"projectName": "Night shift", "clientName": "Ünïcødé GmbH", "startDate": DAY, "endDate": DAY,
+     "totalTime": "0", "projectID": "123", "clientID": "1"},
+    {"projectName": "Empty", "clientName": "Nobody", "startDate": DAY, "endDate": DAY,
+     "totalTime": "0", "projectID": "456", "clientID": "2"},
+    {"projectName": "Stamped the old way", "clientName": "Old", "startDate": DAY, "endDate": DAY,
+     "totalTime": "9:9:9", "projectID": "789", "clientID": "3"},
+    {"projectName": "No identifier", "clientName": "Nobody", "startDate": DAY, "endDate": DAY,
+     "totalTime": "0", "clientID": "4"},
+]
+TOTALS_SESSIONS = [
+    # 23:00:00 to 01:00:00 the next morning: two hours.
+    {"projectName": "Night shift", "clientName": "x", "sessionDate": DAY,
+     "startTime": DAY + 82800.0, "endTime": DAY + 90000.0, "txtNotes": "", "projectIDref": "123",
+     "sessionID": "1"},
+    # 59.9 seconds add 59; fractions are cut per session, before adding.
+    {"projectName": "Night shift", "clientName": "x", "sessionDate": DAY,
+     "startTime": DAY + 100.0, "endTime": DAY + 159.9, "txtNotes": "", "projectIDref": "123",
+     "sessionID": "2"},
+    # Started and never stopped: adds nothing.
+    {"projectName": "Night shift", "clientName": "x", "sessionDate": DAY,
+     "startTime": DAY + 1000.0, "txtNotes": "", "projectIDref": "123", "sessionID": "3"},
+    # A quick-timer session not attached to a project counts nowhere.
+    {"projectName": "Night shift", "clientName": "x", "sessionDate": DAY,
+     "startTime": DAY, "endTime": DAY + 500.0, "txtNotes": ""},
+    # Stamps stored as times of day on one fixed day keep their value: this one is negative.
+    {"projectName": "Old", "clientName": "Old", "sessionDate": DAY,
+     "startTime": -978220800.0 + 82800.0, "endTime": -978220800.0 + 3600.0 + 75.0,
+     "txtNotes": "", "projectIDref": "789", "sessionID": "4"},
+]
+
+
+class DataToolTotals(unittest.TestCase):
+    def write(self, folder, fmt):
+        for name, records in (("projects.hvd", TOTALS_PROJECTS), ("sessions.hvd", TOTALS_SESSIONS)):
+            root_key, class_name = FILES[name]
+            archive = build_archive(root_key, class_name, records)
+            if fmt == plistlib.FMT_XML:
+                archive = as_xml_tree(archive)
+            with open(os.path.join(folder, name), "wb") as f:
+                plistlib.dump(archive, f, fmt=fmt, sort_keys=False)
+
+    def test_totals_match_an_independent_computation(self):
+        expected = python_totals(TOTALS_PROJECTS, TOTALS_SESSIONS)
+        self.assertEqual(expected[0]["totalTime"], "2:0:59")
+        self.assertEqual(expected[2]["seconds"], -79125)
+        for fmt in (plistlib.FMT_BINARY, plistlib.FMT_XML):
+            with self.subTest(fmt=fmt), tempfile.TemporaryDirectory() as folder:
+                self.write(folder, fmt)
+                result = data_tool("totals", "--json", folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout), expected)
+                table = data_tool("totals", folder)
+                self.assertEqual(table.returncode, 0, table.stderr)
+                self.assertIn("2:0:59", table.stdout)
+                self.assertIn("-21:-58:-45", table.stdout)
+
+    def test_the_tool_writes_nothing_and_reports_unreadable_files(self):
+        with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as config:
+            self.write(folder, plistlib.FMT_BINARY)
+            with open(os.path.join(folder, "sessions.hvd"), "wb") as f:
+                f.write(b"bplist00 but not really")
+            env = dict(os.environ, XDG_CONFIG_HOME=config)
+            before = sorted(os.listdir(folder))
+            result = subprocess.run([DATA_TOOL, "totals", "--json", folder], env=env,
+                                    capture_output=True, text=True, check=False)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("sessions.hvd", result.stderr)
+            self.assertEqual([t["seconds"] for t in json.loads(result.stdout)], [0, 0, 0, 0])
+            self.assertEqual(sorted(os.listdir(folder)), before)
+            self.assertEqual(os.listdir(config), [])  # no settings file made either
+
+    def test_usage(self):
+        self.assertEqual(data_tool("--help").returncode, 0)
+        self.assertIn("dump --json", data_tool("--help").stdout)
+        self.assertEqual(data_tool("frobnicate").returncode, 2)
+        self.assertEqual(data_tool("dump").returncode, 2)  # JSON is the only dump format
+
+
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
+    DATA_TOOL = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -11,21 +11,11 @@
 namespace billable {
 namespace {
 
-std::string freshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return test::makeTempDir(name);
-}
-
-std::string text(std::string_view key) {
-    return StringsTable::english().text(key);
-}
+using test::text;
 
 class ControllerCore : public ::testing::Test {
 protected:
-    HeadlessApp app{freshFolder()};
+    HeadlessApp app{test::makeTempDirForCurrentTest()};
     appController& c = app.start();
 
     void addClientsNamed(std::initializer_list<const char*> names) {

@@ -9,18 +9,10 @@
 namespace billable {
 namespace {
 
-std::string freshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return test::makeTempDir(name);
-}
-
 // Two stored sessions of earlier runs and one of this run (also stored, last).
 class ControllerNotesSheet : public ::testing::Test {
 protected:
-    HeadlessApp app{freshFolder()};
+    HeadlessApp app{test::makeTempDirForCurrentTest()};
     appController& c = app.start();
     SessionPtr older1, older2, current;
 
