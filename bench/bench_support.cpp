@@ -108,7 +108,7 @@ std::string duration(Random& random) {
 }  // namespace
 
 BufferedLog::BufferedLog() : sink_(std::fopen("/dev/null", "w")) {
-    buffer_.reserve(1 << 20);
+    buffer_.reserve(64 << 10);
 }
 
 BufferedLog::~BufferedLog() {
@@ -119,8 +119,8 @@ BufferedLog::~BufferedLog() {
 void BufferedLog::line(std::string_view text) {
     buffer_.append(text);
     buffer_.push_back('\n');
-    ++lines_;
-    if (buffer_.size() >= (1u << 20)) flush();
+    // Handed on every kBatchLines lines, as the application's sink does.
+    if (++lines_ % kBatchLines == 0) flush();
 }
 
 void BufferedLog::flush() {

@@ -27,7 +27,7 @@ inline constexpr std::size_t kInvoices = 2000;
 // 2025-06-02 09:00:00 UTC: "now" for every benchmark.
 inline constexpr Date kBenchNow = 770547600.0;
 
-// A log that formats every line into a buffer and hands it on in large blocks, as the
+// A log that formats every line into a buffer and hands it on in blocks of lines, as the
 // application's sink does; the blocks go to /dev/null, so no terminal is measured.
 class BufferedLog : public Log {
 public:
@@ -38,6 +38,8 @@ public:
     void line(std::string_view text) override;
     void flush() override;
     std::size_t linesWritten() const { return lines_; }
+
+    static constexpr std::size_t kBatchLines = 1024;
 
 private:
     std::string buffer_;

@@ -1,6 +1,7 @@
 #include "model/client.h"
 
 #include "model/key_access.h"
+#include "model/record_pool.h"
 
 namespace billable {
 
@@ -41,17 +42,17 @@ std::shared_ptr<Client> Client::create(RecordContextPtr ctx) {
 }
 
 std::shared_ptr<Client> Client::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
-    auto c = std::make_shared<Client>(std::move(ctx));
-    c->setCompanyName(coder.decodeString("company"));
-    c->setContactName(coder.decodeString("contactName"));
-    c->setEmail(coder.decodeString("email"));
-    c->setStreet(coder.decodeString("streetAddress"));
-    c->setCity(coder.decodeString("city"));
-    c->setCountry(coder.decodeString("country"));
-    c->setState(coder.decodeString("state"));
-    c->setPostalCode(coder.decodeString("postalCode"));
-    c->setPhoneNumber(coder.decodeString("phoneNumber"));
-    c->setClientID(coder.decodeString("clientID"));
+    auto c = makeRecord<Client>(std::move(ctx));
+    coder.decodeString("company", c->company_);
+    coder.decodeString("contactName", c->contactName_);
+    coder.decodeString("email", c->email_);
+    coder.decodeString("streetAddress", c->streetAddress_);
+    coder.decodeString("city", c->city_);
+    coder.decodeString("country", c->country_);
+    coder.decodeString("state", c->state_);
+    coder.decodeString("postalCode", c->postalCode_);
+    coder.decodeString("phoneNumber", c->phoneNumber_);
+    coder.decodeString("clientID", c->clientID_);
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/key_access.h"
 #include "model/money.h"
+#include "model/record_pool.h"
 
 namespace billable {
 
@@ -115,21 +116,21 @@ std::shared_ptr<Invoice> Invoice::create(RecordContextPtr ctx) {
 }
 
 std::shared_ptr<Invoice> Invoice::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
-    auto inv = std::make_shared<Invoice>(std::move(ctx));
-    inv->setInvoiceNumber(coder.decodeString("invoiceNumber"));
-    inv->setProjectName(coder.decodeString("projectName"));
-    inv->setClientName(coder.decodeString("clientName"));
+    auto inv = makeRecord<Invoice>(std::move(ctx));
+    coder.decodeString("invoiceNumber", inv->invoiceNumber_);
+    coder.decodeString("projectName", inv->projectName_);
+    coder.decodeString("clientName", inv->clientName_);
     inv->setStartDate(coder.decodeDate("startDate"));
     inv->setEndDate(coder.decodeDate("endDate"));
     inv->setInvoiceDate(coder.decodeDate("invoiceDate"));
-    inv->setTotalTime(coder.decodeString("totalTime"));
-    inv->setProjectID(coder.decodeString("projectID"));
-    inv->setClientID(coder.decodeString("clientID"));
-    inv->setCheckNumber(coder.decodeString("checkNumber"));
-    inv->setApprovalName(coder.decodeString("approvalName"));
-    inv->setInvoiceTerms(coder.decodeString("invoiceTerms"));
-    inv->setInvoiceNotes(coder.decodeString("invoiceNotes"));
-    inv->setInvoiceMaterials(coder.decodeString("invoiceMaterials"));
+    coder.decodeString("totalTime", inv->totalTime_);
+    coder.decodeString("projectID", inv->projectID_);
+    coder.decodeString("clientID", inv->clientID_);
+    coder.decodeString("checkNumber", inv->checkNumber_);
+    coder.decodeString("approvalName", inv->approvalName_);
+    coder.decodeString("invoiceTerms", inv->invoiceTerms_);
+    coder.decodeString("invoiceNotes", inv->invoiceNotes_);
+    coder.decodeString("invoiceMaterials", inv->invoiceMaterials_);
     if (auto v = decodeAmount(coder, "materialsTotal")) inv->setMaterialsTotal(*v);
     if (auto v = decodeAmount(coder, "invoiceDeposit")) inv->setInvoiceDeposit(*v);
     if (auto v = decodeAmount(coder, "totalDue")) inv->setTotalDue(*v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -53,7 +54,56 @@ long magnitude(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// |amount| * 100 rounded to the nearest integer, ties to even, computed exactly from the binary
+// value; false for amounts of 2^56 and more (and NaN), which the general formatting handles.
+bool roundedHundredths(double amount, std::uint64_t& hundredths) {
+    const double magnitude = std::fabs(amount);
+    if (!(magnitude < 0x1p56)) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+    // magnitude = mantissa * 2^exponent, and mantissa * 100 < 2^60.
+    const int exponent = (biased != 0 ? biased : 1) - 1075;
+    const std::uint64_t scaled = mantissa * 100;
+    if (exponent >= 0) {
+        hundredths = scaled << exponent;  // exponent <= 3 below 2^56
+        return true;
+    }
+    const int shift = -exponent;
+    if (shift >= 62) {  // below half a hundredth, and never exactly half
+        hundredths = 0;
+        return true;
+    }
+    const std::uint64_t whole = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    hundredths = whole + (rest > half || (rest == half && (whole & 1)));
+    return true;
+}
+
+}  // namespace
+
 std::string moneyText(double amount) {
+    // Amounts are written for every invoice field set, loads included: the common case is done
+    // in integers, the rest by the general formatting.
+    if (std::uint64_t hundredths = 0; roundedHundredths(amount, hundredths)) {
+        // Written from the last digit backwards: two decimals, the point, the whole part.
+        std::array<char, 32> buf{};
+        char* p = buf.data() + buf.size();
+        *--p = static_cast<char>('0' + hundredths % 10);
+        *--p = static_cast<char>('0' + hundredths / 10 % 10);
+        *--p = '.';
+        std::uint64_t whole = hundredths / 100;
+        do {
+            *--p = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (std::signbit(amount)) *--p = '-';
+        return std::string(p, buf.data() + buf.size());
+    }
     std::array<char, 512> buf{};
     const auto res =
         std::to_chars(buf.data(), buf.data() + buf.size(), amount, std::chars_format::fixed, 2);

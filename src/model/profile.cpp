@@ -1,6 +1,7 @@
 #include "model/profile.h"
 
 #include "model/key_access.h"
+#include "model/record_pool.h"
 
 namespace billable {
 
@@ -39,15 +40,15 @@ std::shared_ptr<Profile> Profile::create(RecordContextPtr ctx) {
 }
 
 std::shared_ptr<Profile> Profile::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
-    auto p = std::make_shared<Profile>(std::move(ctx));
-    p->setProfileName(coder.decodeString("profileName"));
-    p->setProfileAddress(coder.decodeString("profileAddress"));
-    p->setProfileCity(coder.decodeString("profileCity"));
-    p->setProfileState(coder.decodeString("profileState"));
-    p->setProfileZip(coder.decodeString("profileZip"));
-    p->setProfilePhone(coder.decodeString("profilePhone"));
-    p->setProfileEmail(coder.decodeString("profileEmail"));
-    p->setProfileContact(coder.decodeString("profileContact"));
+    auto p = makeRecord<Profile>(std::move(ctx));
+    coder.decodeString("profileName", p->profileName_);
+    coder.decodeString("profileAddress", p->profileAddress_);
+    coder.decodeString("profileCity", p->profileCity_);
+    coder.decodeString("profileState", p->profileState_);
+    coder.decodeString("profileZip", p->profileZip_);
+    coder.decodeString("profilePhone", p->profilePhone_);
+    coder.decodeString("profileEmail", p->profileEmail_);
+    coder.decodeString("profileContact", p->profileContact_);
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "model/project.h"
 
 #include "model/key_access.h"
+#include "model/record_pool.h"
 
 namespace billable {
 
@@ -38,14 +39,14 @@ std::shared_ptr<Project> Project::create(RecordContextPtr ctx) {
 }
 
 std::shared_ptr<Project> Project::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
-    auto p = std::make_shared<Project>(std::move(ctx));
-    p->setProjectName(coder.decodeString("projectName"));
-    p->setClientName(coder.decodeString("clientName"));
+    auto p = makeRecord<Project>(std::move(ctx));
+    coder.decodeString("projectName", p->projectName_);
+    coder.decodeString("clientName", p->clientName_);
     p->setStartDate(coder.decodeDate("startDate"));
     p->setEndDate(coder.decodeDate("endDate"));
-    p->setTotalTime(coder.decodeString("totalTime"));
-    p->setProjectID(coder.decodeString("projectID"));
-    p->setClientID(coder.decodeString("clientID"));
+    coder.decodeString("totalTime", p->totalTime_);
+    coder.decodeString("projectID", p->projectID_);
+    coder.decodeString("clientID", p->clientID_);
     return p;
 }
 

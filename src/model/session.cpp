@@ -1,6 +1,7 @@
 #include "model/session.h"
 
 #include "model/key_access.h"
+#include "model/record_pool.h"
 
 namespace billable {
 
@@ -31,6 +32,40 @@ const keys::Field<Session> kFields[] = {
 
 Session::Session(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
 
+Session::Session(const Session& other)
+    : ctx_(other.ctx_),
+      projectName_(other.projectName_),
+      clientName_(other.clientName_),
+      sessionDate_(other.sessionDate_),
+      startTime_(other.startTime_),
+      endTime_(other.endTime_),
+      txtNotes_(other.txtNotes_),
+      projectIDref_(other.projectIDref_),
+      sessionID_(other.sessionID_),
+      buttons_(other.buttons_ ? std::make_unique<ButtonCells>(*other.buttons_) : nullptr) {}
+
+Session& Session::operator=(const Session& other) {
+    if (this != &other) *this = Session(other);
+    return *this;
+}
+
+Session::~Session() = default;
+
+const Value& Session::startClock() const {
+    static const Value none;
+    return buttons_ ? buttons_->startClock : none;
+}
+
+const Value& Session::textNotes() const {
+    static const Value none;
+    return buttons_ ? buttons_->textNotes : none;
+}
+
+Session::ButtonCells& Session::buttonCells() {
+    if (!buttons_) buttons_ = std::make_unique<ButtonCells>();
+    return *buttons_;
+}
+
 std::shared_ptr<Session> Session::create(RecordContextPtr ctx) {
     const Date now = ctx->now();
     auto s = std::make_shared<Session>(std::move(ctx));
@@ -42,15 +77,16 @@ std::shared_ptr<Session> Session::create(RecordContextPtr ctx) {
 }
 
 std::shared_ptr<Session> Session::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
-    auto s = std::make_shared<Session>(std::move(ctx));
-    s->setProjectName(coder.decodeString("projectName"));
-    s->setClientName(coder.decodeString("clientName"));
+    auto s = makeRecord<Session>(std::move(ctx));
+    // The texts go straight into place; the session date still goes through its setter.
+    coder.decodeString("projectName", s->projectName_);
+    coder.decodeString("clientName", s->clientName_);
     s->setSessionDate(coder.decodeDate("sessionDate"));
-    s->setStartTime(coder.decodeDate("startTime"));
-    s->setEndTime(coder.decodeDate("endTime"));
-    s->setTxtNotes(coder.decodeString("txtNotes"));
-    s->setProjectIDref(coder.decodeString("projectIDref"));
-    s->setSessionID(coder.decodeString("sessionID"));
+    s->startTime_ = coder.decodeDate("startTime");
+    s->endTime_ = coder.decodeDate("endTime");
+    coder.decodeString("txtNotes", s->txtNotes_);
+    coder.decodeString("projectIDref", s->projectIDref_);
+    coder.decodeString("sessionID", s->sessionID_);
     return s;
 }
 
@@ -70,16 +106,16 @@ void Session::setSessionDate(const OptDate& d) {
 }
 
 Value Session::valueForKey(std::string_view key) const {
-    if (key == kStartClockKey) return startClock_;
-    if (key == kTextNotesKey) return textNotes_;
+    if (key == kStartClockKey) return startClock();
+    if (key == kTextNotesKey) return textNotes();
     return keys::read(*this, kFields, key, ctx_->log());
 }
 
 void Session::setValueForKey(std::string_view key, const Value& value) {
     if (key == kStartClockKey) {
-        startClock_ = value;
+        buttonCells().startClock = value;
     } else if (key == kTextNotesKey) {
-        textNotes_ = value;
+        buttonCells().textNotes = value;
     } else {
         keys::write(*this, kFields, key, value, ctx_->log());
     }

@@ -16,6 +16,11 @@ public:
     static constexpr std::string_view kClassName = "Session";
 
     explicit Session(RecordContextPtr ctx);
+    Session(const Session& other);
+    Session& operator=(const Session& other);
+    Session(Session&&) noexcept = default;
+    Session& operator=(Session&&) noexcept = default;
+    ~Session();
     // A new session: empty names and notes, today as its day, no times, no identifiers.
     static std::shared_ptr<Session> create(RecordContextPtr ctx);
     // Reads the record the unarchiver is positioned on; missing keys leave their fields absent and
@@ -37,8 +42,8 @@ public:
     void setEndTime(const OptDate& d) { endTime_ = d; }
     // What the table stored under "startClock" / "textNotes" (a button cell), kept as given and
     // never archived. Set only through setValueForKey.
-    const Value& startClock() const { return startClock_; }
-    const Value& textNotes() const { return textNotes_; }
+    const Value& startClock() const;
+    const Value& textNotes() const;
     const OptString& txtNotes() const { return txtNotes_; }
     void setTxtNotes(OptString v) { txtNotes_ = std::move(v); }
     const OptString& projectIDref() const { return projectIDref_; }
@@ -50,11 +55,17 @@ public:
     void setValueForKey(std::string_view key, const Value& value);
 
 private:
+    // The two button cells are seldom set; kept apart, they do not make every session larger.
+    struct ButtonCells {
+        Value startClock, textNotes;
+    };
+    ButtonCells& buttonCells();
+
     RecordContextPtr ctx_;
     OptString projectName_, clientName_;
     OptDate sessionDate_, startTime_, endTime_;
-    Value startClock_, textNotes_;
     OptString txtNotes_, projectIDref_, sessionID_;
+    std::unique_ptr<ButtonCells> buttons_;
 };
 using SessionPtr = std::shared_ptr<Session>;
 using SessionList = std::vector<SessionPtr>;

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/keyed_archive_scan.h"
 #include "platform/plist_binary_reader.h"
 #include "platform/plist_binary_writer.h"
 
@@ -18,6 +22,10 @@ using plist_detail::BinaryObject;
 using plist_detail::BinaryPlistBuilder;
 using plist_detail::BinaryPlistReader;
 using plist_detail::ObjectKind;
+using plist_detail::ReadAhead;
+using plist_detail::RecordScanner;
+using plist_detail::ScannedField;
+using plist_detail::ScannedRecord;
 
 namespace {
 
@@ -83,6 +91,31 @@ struct KeyInfo {
         probes = hits = 0;
     }
 };
+
+// Key names are short: two overlapping eight-byte compares settle most of them.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const std::size_t n = a.size();
+    if (n < 8 || n > 16) return a == b;
+    std::uint64_t x1, x2, y1, y2;
+    std::memcpy(&x1, a.data(), 8);
+    std::memcpy(&y1, b.data(), 8);
+    std::memcpy(&x2, a.data() + n - 8, 8);
+    std::memcpy(&y2, b.data() + n - 8, 8);
+    return x1 == y1 && x2 == y2;
+}
+
+// Qt's vectorised text code can leave the upper halves of the AVX registers marked as in use, and
+// glibc's AVX-512 string functions never clear that mark: from then on every switch between them
+// and this program's SSE code (each short string copied, each date read) stalls for about a
+// hundred cycles. One vzeroupper, where the processor has AVX, clears the mark; each record
+// starts with one, so whatever ran before cannot slow the archiving down.
+void clearUpperVectorState() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx) asm volatile("vzeroupper");
+#endif
+}
 
 std::uint64_t mixBits(std::uint64_t v) {
     v ^= v >> 33;
@@ -244,19 +277,6 @@ struct KeyedArchiver::Impl {
         return entry;
     }
 
-    // Key names are short: two overlapping eight-byte compares settle most of them.
-    static bool sameKey(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        const std::size_t n = a.size();
-        if (n < 8 || n > 16) return a == b;
-        std::uint64_t x1, x2, y1, y2;
-        std::memcpy(&x1, a.data(), 8);
-        std::memcpy(&y1, b.data(), 8);
-        std::memcpy(&x2, a.data() + n - 8, 8);
-        std::memcpy(&y2, b.data() + n - 8, 8);
-        return x1 == y1 && x2 == y2;
-    }
-
     KeyInfo& keyInfo(std::string_view key) {
         if (keyPosition < keyCache.size() && sameKey(keyCache[keyPosition].name, key)) {
             return keyCache[keyPosition++];
@@ -318,6 +338,7 @@ void KeyedArchiver::reserveRecords(std::size_t count) {
 }
 
 void KeyedArchiver::beginRecord(std::string_view className) {
+    clearUpperVectorState();
     Impl& d = *impl_;
     if (d.inRecord) throw std::logic_error("KeyedArchiver::beginRecord inside a record");
     if (d.finished) throw std::logic_error("KeyedArchiver::beginRecord after finish");
@@ -386,7 +407,12 @@ namespace {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
 }
 
 bool isOneOf(std::string_view name, std::string_view a, std::string_view b) {
@@ -399,11 +425,7 @@ bool isOneOf(std::string_view name, std::string_view a, std::string_view b) {
 // in the archive the fault lies when they pass an error on, so no message is built unless a
 // file is actually broken.
 struct KeyedUnarchiver::Impl {
-    struct Field {
-        std::string_view key;
-        std::uint64_t keyRef;
-        std::uint64_t valueRef;
-    };
+    using Field = ScannedField;
 
     std::string converted;  // an XML archive, rewritten in binary form
     std::unique_ptr<BinaryPlistReader> plist;
@@ -416,17 +438,22 @@ struct KeyedUnarchiver::Impl {
     bool listOpen = false;
     std::string rootKey;
     BinaryObject list;  // the "NS.objects" array of the opened list
+    // Records of the usual shape are scanned here, or ahead on a second thread for long lists.
+    std::unique_ptr<RecordScanner> scanner;
+    std::unique_ptr<ReadAhead> readAhead;
+    ScannedRecord scanned;  // what `scanner` found for the current record
 
     std::size_t recordIndex = 0;
     bool inRecord = false;
-    std::vector<Field> fields;
-    std::vector<Field> previousFields;
+    std::span<const Field> current;  // the fields of the current record
+    std::vector<Field> fields;       // ... when it was read the general way
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
-    std::uint64_t classKeyRef = UINT64_MAX;  // the string object of the key "$class"
+    bool uniqueKeys = true;  // no key of the current record appears twice
 
     std::unordered_map<std::uint64_t, std::string> classNames;  // class entry -> "$classname"
     std::uint64_t lastClassUid = UINT64_MAX;
+    std::uint64_t lastClassRef = UINT64_MAX;  // the reference that named lastClassUid
     const std::string* lastClassName = nullptr;
 
     const BinaryPlistReader& reader() const { return *plist; }
@@ -495,9 +522,14 @@ struct KeyedUnarchiver::Impl {
 
     // The "$classname" of the class that the value `ref` (of a "$class" key) refers to.
     const std::string& classNameAt(std::uint64_t ref) {
+        if (ref == lastClassRef) return *lastClassName;
         std::uint64_t uid = 0;
         if (!reader().uidAt(ref, uid)) uid = uidOf(ref, "its \"$class\"");
-        if (uid == lastClassUid) return *lastClassName;
+        lastClassRef = UINT64_MAX;
+        if (uid == lastClassUid) {
+            lastClassRef = ref;
+            return *lastClassName;
+        }
         auto found = classNames.find(uid);
         if (found == classNames.end()) {
             const BinaryObject classDict = entry(uid, "its \"$class\"");
@@ -511,6 +543,7 @@ struct KeyedUnarchiver::Impl {
             found = classNames.emplace(uid, reader().string(name)).first;
         }
         lastClassUid = uid;
+        lastClassRef = ref;
         lastClassName = &found->second;
         return found->second;
     }
@@ -596,9 +629,35 @@ struct KeyedUnarchiver::Impl {
             list = collectionArray(listObject, "NS.objects", "the list " + quoted(key));
             listOpen = true;
             rootKey = std::string(key);
+            startScanning();
             return static_cast<std::size_t>(list.count);
         }
         return std::nullopt;
+    }
+
+    void startScanning() {
+        readAhead.reset();
+        scanner = std::make_unique<RecordScanner>(reader(), objects, list);
+        if (std::getenv("NORA") || list.count < ReadAhead::kMinimumRecords || std::thread::hardware_concurrency() < 2)
+            return;
+        try {
+            readAhead = std::make_unique<ReadAhead>(reader(), objects, list);
+        } catch (const std::system_error&) {
+            // No second thread: every record is scanned on this one.
+        }
+    }
+
+    // Record `index` scanned, or nothing when it is to be read the general way.
+    const ScannedRecord* scannedRecord(std::size_t index) {
+        if (readAhead) {
+            if (index == readAhead->next()) {
+                const ScannedRecord& record = readAhead->take(*scanner);
+                return record.complete ? &record : nullptr;
+            }
+            readAhead.reset();  // read out of order: scanned on this thread from here on
+        }
+        scanner->scan(index, scanned);
+        return scanned.complete ? &scanned : nullptr;
     }
 
     // Counted from 1, as a person counts.
@@ -614,20 +673,19 @@ struct KeyedUnarchiver::Impl {
         inRecord = false;
         try {
             charge(512);
-            std::uint64_t element = 0, uid = 0, ref = 0;
-            BinaryObject record;
-            if (reader().childAt(list, index, element) && reader().uidAt(element, uid) &&
-                uid != 0 && uid < objects.count && reader().childAt(objects, uid, ref)) {
-                record = reader().object(ref);
-            } else {
-                const std::optional<BinaryObject> referencedRecord =
-                    referenced(reader().childRef(list, index));
-                if (!referencedRecord) fail("it is a null reference");
-                record = *referencedRecord;
+            cursor = 0;
+            if (const ScannedRecord* record = scannedRecord(index)) {
+                current = {record->fields.data(), record->fieldCount};
+                uniqueKeys = record->uniqueKeys;
+                std::string recordClass = classNameAt(record->classRef);
+                inRecord = true;
+                return recordClass;
             }
-            if (record.kind != ObjectKind::Dictionary)
-                fail("it is " + std::string(describe(record.kind)) + ", not a record");
-            readFields(record);
+            const std::optional<BinaryObject> record = referenced(reader().childRef(list, index));
+            if (!record) fail("it is a null reference");
+            if (record->kind != ObjectKind::Dictionary)
+                fail("it is " + std::string(describe(record->kind)) + ", not a record");
+            readFields(*record);
             const Field* cls = classField();
             if (!cls) fail("it has no class");
             std::string recordClass = classNameAt(cls->valueRef);
@@ -638,33 +696,31 @@ struct KeyedUnarchiver::Impl {
         }
     }
 
+    // The general way, for records the scanner left alone: every fault is named.
     void readFields(const BinaryObject& record) {
-        previousFields.swap(fields);
         fields.clear();
         keyStorage.clear();
-        cursor = 0;
         for (std::uint64_t i = 0; i < record.count; ++i) {
-            std::uint64_t keyRef = 0, valueRef = 0;
-            if (!reader().childAt(record, i, keyRef))
-                keyRef = reader().childRef(record, i);  // throws
-            if (!reader().childAt(record, record.count + i, valueRef))
-                valueRef = reader().dictionaryValueRef(record, i);
-            Field field{{}, keyRef, valueRef};
-            if (i < previousFields.size() && previousFields[i].keyRef == keyRef) {
-                field.key = previousFields[i].key;
+            Field field;
+            field.keyRef = reader().childRef(record, i);
+            field.valueRef = reader().dictionaryValueRef(record, i);
+            const BinaryObject key = reader().object(field.keyRef);
+            if (key.kind == ObjectKind::AsciiString) {
+                field.key = reader().asciiView(key);
+            } else if (key.kind == ObjectKind::Utf16String) {
+                field.key = keyStorage.emplace_back(reader().string(key));
             } else {
-                const BinaryObject key = reader().object(keyRef);
-                if (key.kind == ObjectKind::AsciiString) {
-                    field.key = reader().asciiView(key);
-                } else if (key.kind == ObjectKind::Utf16String) {
-                    field.key = keyStorage.emplace_back(reader().string(key));
-                    field.keyRef = UINT64_MAX;  // its text does not outlive this record
-                } else {
-                    fail("it has a key that is " + std::string(describe(key.kind)) +
-                         ", not a text");
-                }
+                fail("it has a key that is " + std::string(describe(key.kind)) + ", not a text");
             }
+            field.isClass = field.key == "$class";
+            scanner->resolve(field);
             fields.push_back(field);
+        }
+        current = fields;
+        uniqueKeys = true;
+        for (std::size_t i = 0; i < fields.size() && uniqueKeys; ++i) {
+            for (std::size_t k = i + 1; k < fields.size() && uniqueKeys; ++k)
+                uniqueKeys = fields[i].key != fields[k].key;
         }
     }
 
@@ -674,56 +730,57 @@ struct KeyedUnarchiver::Impl {
     }
 
     const Field* findKey(std::string_view key) {
-        // Keys are usually read in the order they were written: start after the last one found.
-        const std::size_t n = fields.size();
+        // Keys are usually read in the order they were written: start after the last one found,
+        // after looking at that one again (a key is often asked for twice: containsKey, then
+        // decoding it).
+        const std::size_t n = current.size();
+        if (cursor < n && sameKey(current[cursor].key, key)) return &current[cursor++];
+        if (uniqueKeys && cursor > 0 && cursor <= n && sameKey(current[cursor - 1].key, key))
+            return &current[cursor - 1];
         std::size_t i = cursor < n ? cursor : 0;
         for (std::size_t k = 0; k < n; ++k) {
-            if (fields[i].key == key) {
+            if (sameKey(current[i].key, key)) {
                 cursor = i + 1;
-                return &fields[i];
+                return &current[i];
             }
             if (++i == n) i = 0;
         }
         return nullptr;
     }
 
-    // The "$class" field, found by its key object once that is known.
-    const Field* classField() {
-        if (classKeyRef != UINT64_MAX) {
-            for (const Field& f : fields) {
-                if (f.keyRef == classKeyRef) return &f;
-            }
+    const Field* classField() const {
+        for (const Field& f : current) {
+            if (f.isClass) return &f;
         }
-        const Field* found = findKey("$class");
-        if (found) classKeyRef = found->keyRef;
-        cursor = 0;
-        return found;
+        return nullptr;
     }
 
     [[noreturn]] void failField(std::string_view key, const char* what) {
         fail(recordName() + ", key " + quoted(key) + ": " + what);
     }
 
-    // The "$objects" entry a record field refers to through a plain UID: `found` is false when the
-    // field holds something else (which the general path then reads or refuses).
-    bool fieldEntry(const Field& field, std::uint64_t& uid, std::uint64_t& ref) const {
-        return reader().uidAt(field.valueRef, uid) && uid < objects.count &&
-               reader().childAt(objects, uid, ref);
+    std::optional<std::string> decodeString(std::string_view key) {
+        OptString text;
+        decodeString(key, text);
+        return text;
     }
 
-    std::optional<std::string> decodeString(std::string_view key) {
+    // Texts and null references were resolved when the record was scanned; anything else goes
+    // the general way.
+    void decodeString(std::string_view key, OptString& out) {
         const Field* field = findField(key);
-        if (!field || key == "$class") return std::nullopt;
-        std::uint64_t uid = 0, ref = 0;
-        std::string_view text;
-        if (fieldEntry(*field, uid, ref)) {
-            if (uid == 0) return std::nullopt;
-            if (reader().asciiAt(ref, text)) {
-                charge(text.size() + 32);
-                return std::string(text);
+        if (!field || field->isClass || field->value == Field::Value::Null) {
+            out.reset();
+        } else if (field->value == Field::Value::Text) {
+            charge(field->text.size() + 32);
+            if (out) {
+                out->assign(field->text);
+            } else {
+                out.emplace(field->text);
             }
+        } else {
+            out = decodeStringInGeneral(key, *field);
         }
-        return decodeStringInGeneral(key, *field);
     }
 
     std::optional<std::string> decodeStringInGeneral(std::string_view key, const Field& f) {
@@ -738,57 +795,15 @@ struct KeyedUnarchiver::Impl {
         }
     }
 
-    // The layout of the NSDate entries seen so far: a dictionary of two entries whose keys are
-    // these string objects and whose class is this entry. Dates of that layout are read directly.
-    struct DateLayout {
-        bool known = false;
-        std::uint64_t timeKey = 0, classKey = 0, classUid = 0;
-    } dateLayout;
-
-    bool dateInLayout(std::uint64_t ref, double& seconds) const {
-        std::size_t at = 0;
-        if (!reader().offsetAt(ref, at)) return false;
-        if (reader().markerAt(at) == 0x33) return reader().doubleAtOffset(at, seconds);  // native
-        std::uint64_t keys[2], values[2], classUid = 0;
-        if (!dateLayout.known || !reader().pairAtOffset(at, keys, values)) return false;
-        const int time = keys[0] == dateLayout.timeKey ? 0 : keys[1] == dateLayout.timeKey ? 1 : -1;
-        if (time < 0 || keys[1 - time] != dateLayout.classKey) return false;
-        return reader().uidAt(values[1 - time], classUid) && classUid == dateLayout.classUid &&
-               reader().doubleAt(values[time], seconds);
-    }
-
-    void learnDateLayout(std::uint64_t ref) {
-        const BinaryObject dict = reader().object(ref);
-        if (dict.kind != ObjectKind::Dictionary || dict.count != 2) return;
-        DateLayout layout;
-        for (std::uint64_t i = 0; i < 2; ++i) {
-            const std::uint64_t keyRef = reader().childRef(dict, i);
-            const BinaryObject keyObject = reader().object(keyRef);
-            if (reader().stringEquals(keyObject, "NS.time")) {
-                layout.timeKey = keyRef;
-            } else if (reader().stringEquals(keyObject, "$class")) {
-                layout.classKey = keyRef;
-                layout.classUid = uidOf(reader().dictionaryValueRef(dict, i), "its class");
-            }
-        }
-        layout.known = layout.timeKey != layout.classKey;
-        if (layout.known) dateLayout = layout;
-    }
-
     std::optional<Date> decodeDate(std::string_view key) {
         const Field* field = findField(key);
-        if (!field || key == "$class") return std::nullopt;
-        std::uint64_t uid = 0, ref = 0;
-        double seconds = 0;
-        const bool plain = fieldEntry(*field, uid, ref);
-        if (plain && uid == 0) return std::nullopt;
-        if (plain && dateInLayout(ref, seconds) && std::isfinite(seconds)) return seconds;
+        if (!field || field->isClass || field->value == Field::Value::Null) return std::nullopt;
+        if (field->value == Field::Value::Date) return field->seconds;
         try {
             const std::optional<BinaryObject> value = referenced(field->valueRef);
             if (!value) return std::nullopt;
-            seconds = dateOf(*value);
+            const double seconds = dateOf(*value);
             if (!std::isfinite(seconds)) fail("the value is not a finite date");
-            if (plain) learnDateLayout(ref);
             return seconds;
         } catch (const ArchiveError& e) {
             failField(key, e.what());
@@ -823,6 +838,7 @@ std::optional<std::size_t> KeyedUnarchiver::openRootList(std::string_view rootKe
 }
 
 std::string KeyedUnarchiver::beginRecord(std::size_t index) {
+    clearUpperVectorState();
     return impl_->beginRecord(index);
 }
 
@@ -832,6 +848,10 @@ bool KeyedUnarchiver::containsKey(std::string_view key) {
 
 OptString KeyedUnarchiver::decodeString(std::string_view key) {
     return impl_->decodeString(key);
+}
+
+void KeyedUnarchiver::decodeString(std::string_view key, OptString& out) {
+    impl_->decodeString(key, out);
 }
 
 OptDate KeyedUnarchiver::decodeDate(std::string_view key) {

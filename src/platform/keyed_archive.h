@@ -63,6 +63,9 @@ public:
     // something that is not a text (or not a date).
     OptString decodeString(std::string_view key);
     OptDate decodeDate(std::string_view key);
+    // The same as `out = decodeString(key)`, without the temporary: records read their text
+    // fields straight into place.
+    void decodeString(std::string_view key, OptString& out);
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -98,33 +99,86 @@ public:
     }
     bool uidAt(std::uint64_t ref, std::uint64_t& uid) const {
         std::size_t at = 0;
-        if (!offsetAt(ref, at)) return false;
+        return offsetAt(ref, at) && uidAtOffset(at, uid);
+    }
+    // A UID object at `at`.
+    bool uidAtOffset(std::size_t at, std::uint64_t& uid) const {
         const unsigned marker = data_[at];
         const unsigned width = (marker & 0x0F) + 1;
         if ((marker >> 4) != 0x8 || width > 8 || at + 1 + width > offsetTable_) return false;
         uid = readUnsigned(at + 1, width);
         return true;
     }
-    // An ASCII string object, checked to hold only ASCII.
-    bool asciiAt(std::uint64_t ref, std::string_view& text) const {
+    // Asks for the bytes at `at` (an object's offset) ahead of their use.
+    void prefetchAt(std::size_t at) const { __builtin_prefetch(data_ + at); }
+    // A dictionary object: its entry count and where its references start.
+    bool dictionaryAt(std::uint64_t ref, BinaryObject& dict) const {
         std::size_t at = 0;
         if (!offsetAt(ref, at)) return false;
         const unsigned marker = data_[at++];
+        if ((marker >> 4) != 0xD) return false;
+        std::uint64_t count = marker & 0x0F;
+        if (count == 0x0F && !longCount(at, count)) return false;
+        if (count > (offsetTable_ - at) / (2 * std::size_t{refSize_})) return false;
+        dict.kind = ObjectKind::Dictionary;
+        dict.ref = ref;
+        dict.count = count;
+        dict.payload = at;
+        return true;
+    }
+    // The raw bytes of `count` references of a container from its element `first` on; the
+    // container was checked to hold them.
+    std::string_view referenceBytes(const BinaryObject& container, std::uint64_t first,
+                                    std::uint64_t count) const {
+        return bytes_.substr(container.payload + static_cast<std::size_t>(first) * refSize_,
+                             static_cast<std::size_t>(count) * refSize_);
+    }
+    // An ASCII string object, checked to hold only ASCII.
+    bool asciiAt(std::uint64_t ref, std::string_view& text) const {
+        std::size_t at = 0;
+        return offsetAt(ref, at) && asciiTextAt(at, text);
+    }
+    // The same for the object at `at`.
+    bool asciiTextAt(std::size_t at, std::string_view& text) const {
+        const unsigned marker = data_[at++];
         if ((marker >> 4) != 0x5) return false;
         std::uint64_t count = marker & 0x0F;
-        if (count == 0x0F) {
-            if (at >= offsetTable_ || (data_[at] & 0xF0) != 0x10 || (data_[at] & 0x0F) > 3)
-                return false;
-            const unsigned width = 1u << (data_[at] & 0x0F);
-            if (at + 1 + width > offsetTable_) return false;
-            count = readUnsigned(at + 1, width);
-            at += 1 + width;
-        }
+        if (count == 0x0F && !longCount(at, count)) return false;
         if (count > offsetTable_ - at) return false;
         text = bytes_.substr(at, static_cast<std::size_t>(count));
-        return isAsciiText(text);
+        return asciiBytes(at, text.size());
+    }
+    // Follows a plain UID object (the usual value of a keyed archive's field) to the entry of
+    // `objects` it names: `uid` 0 is the null reference, any other gives where its entry starts.
+    // False for anything else, fault or not.
+    bool entryOfUid(std::uint64_t ref, const BinaryObject& objects, std::uint64_t& uid,
+                    std::size_t& entry) const {
+        std::size_t at = 0;
+        if (!offsetAt(ref, at)) return false;
+        const unsigned marker = data_[at];
+        const unsigned width = (marker & 0x07) + 1;
+        if ((marker & 0xF8) != 0x80 || at + 1 + width > offsetTable_) return false;
+        uid = readUnsigned(at + 1, width);
+        if (uid >= objects.count) return false;
+        std::uint64_t entryRef = 0;
+        return uid == 0 || (childAt(objects, uid, entryRef) && offsetAt(entryRef, entry));
     }
     unsigned markerAt(std::size_t offset) const { return data_[offset]; }
+    // Asks the processor to fetch what a walk through the archive will read next: the bytes
+    // `ahead` past `offset`, and the offset-table entries past object `ref`. An archive written in
+    // one pass lays each record's objects out one after another, so both lie ahead of the reader.
+    void prefetchAhead(std::uint64_t ref, std::size_t offset, std::size_t ahead) const {
+        const std::size_t size = bytes_.size();
+        for (std::size_t line = 0; line < 256; line += 64)
+            __builtin_prefetch(data_ + std::min(offset + ahead + line, size - 1));
+        __builtin_prefetch(
+            data_ + std::min(offsetTable_ + static_cast<std::size_t>(ref) * offsetSize_ + ahead / 4,
+                             size - 1));
+    }
+    // The same for the elements of an array past element `i`.
+    void prefetchElements(const BinaryObject& container, std::uint64_t i, std::size_t ahead) const {
+        __builtin_prefetch(data_ + std::min(container.payload + static_cast<std::size_t>(i) * refSize_ + ahead, bytes_.size() - 1));
+    }
     // An eight-byte real or date object at `offset`.
     bool doubleAtOffset(std::size_t at, double& value) const {
         const unsigned marker = data_[at];
@@ -149,6 +203,39 @@ public:
 
 private:
     static bool isAsciiText(std::string_view text);
+
+    // The count that follows a marker whose count nibble is 0xF, at `at` (moved past it).
+    bool longCount(std::size_t& at, std::uint64_t& count) const {
+        if (at >= offsetTable_ || (data_[at] & 0xF0) != 0x10 || (data_[at] & 0x0F) > 3)
+            return false;
+        const unsigned width = 1u << (data_[at] & 0x0F);
+        if (at + 1 + width > offsetTable_) return false;
+        count = readUnsigned(at + 1, width);
+        at += 1 + width;
+        return true;
+    }
+    // Whether the `count` bytes at `at` (inside the object area) are ASCII. Short texts are read
+    // as whole eight-byte words, which stay inside the file: the trailer follows every object.
+    bool asciiBytes(std::size_t at, std::size_t count) const {
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        std::uint64_t word = 0;
+        if (count < 8) {
+            std::memcpy(&word, data_ + at, 8);
+            // The bytes past the text are masked off; which ones they are depends on byte order.
+            const std::uint64_t ones = (std::uint64_t{1} << (8 * count)) - 1;
+            const std::uint64_t keep = std::endian::native == std::endian::little
+                                           ? ones
+                                           : ~(~std::uint64_t{0} >> (8 * count));
+            return (word & keep & kHighBits) == 0;
+        }
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i + 8 <= count; i += 8) {
+            std::memcpy(&word, data_ + at + i, 8);
+            seen |= word;
+        }
+        std::memcpy(&word, data_ + at + count - 8, 8);
+        return ((seen | word) & kHighBits) == 0;
+    }
 
     // A big-endian number of `width` bytes (1 to 8) at `pos`, which the caller has bounds-checked.
     // Every position read lies at least eight bytes before the end of the file (the trailer

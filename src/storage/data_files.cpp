@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -82,13 +83,22 @@ int createTemporary(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
+// Writes in pieces and, where the system allows, starts each piece on its way to the disk at
+// once: the fsync that follows then waits for little more than the last piece, instead of the
+// whole file. (Only a hint; the fsync still decides whether the data is safe.)
 bool writeAll(int fd, std::string_view bytes) {
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    off_t written = 0;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kPiece));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+#ifdef SYNC_FILE_RANGE_WRITE
+        ::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
+#endif
+        written += n;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -177,6 +187,25 @@ IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace data_files_detail {
 
+namespace {
+
+// Reads up to `count` bytes at `offset`, fewer only at the end of the file; -1 on an error (errno
+// tells which).
+ssize_t readAt(int fd, char* out, std::size_t count, std::size_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
 FileRead readWholeFile(const std::string& path) {
     FileRead result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -204,8 +233,7 @@ FileRead readWholeFile(const std::string& path) {
             bytes = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ::read(fd, bytes.get() + filled, capacity - filled);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readAt(fd, bytes.get() + filled, capacity - filled, filled);
         if (n < 0) {
             result.status = FileRead::Status::Failed;
             result.error = "reading the file failed (" + errnoText(errno) + ")";
@@ -258,11 +286,11 @@ void checkRecordClass(std::string_view found, std::string_view expected, std::si
 }
 
 SettingsBatch::SettingsBatch(const RecordContextPtr& ctx) : ctx_(ctx) {
-    if (ctx_) ctx_->days().settings().beginBatch();
+    if (ctx_) ctx_->days().beginBatch();
 }
 
 SettingsBatch::~SettingsBatch() {
-    if (ctx_) ctx_->days().settings().endBatch();
+    if (ctx_) ctx_->days().endBatch();
 }
 
 }  // namespace data_files_detail

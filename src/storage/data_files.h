@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <map>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/record_pool.h"
 #include "platform/keyed_archive.h"
 #include "platform/log.h"
 #include "platform/value.h"
@@ -55,14 +57,27 @@ IoResult writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
 // encoded under its class name.
+namespace data_files_detail {
+
+// Asks for every cache line of `object` ahead of its use; nothing for a null pointer.
+template <class T>
+void prefetchObject(const T* object) {
+    if (!object) return;
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(bytes + line);
+}
+
+}  // namespace data_files_detail
+
 template <class R>
 std::string encodeRecordList(std::string_view rootKey,
                              const std::vector<std::shared_ptr<R>>& list) {
     KeyedArchiver archiver;
     archiver.reserveRecords(list.size());
+    constexpr std::size_t kAhead = 6;
     for (std::size_t i = 0; i < list.size(); ++i) {
         // The records lie scattered in memory: ask for the next ones early.
-        if (i + 4 < list.size()) __builtin_prefetch(list[i + 4].get());
+        if (i + kAhead < list.size()) data_files_detail::prefetchObject(list[i + kAhead].get());
         const auto& record = list[i];
         if (!record) continue;
         archiver.beginRecord(R::kClassName);
@@ -100,7 +115,8 @@ LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::
 // Throws ArchiveError when record `index` is archived under another class than `expected`.
 void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index);
 
-// While alive, the date normalisation of `ctx` reads the settings file once, not per date.
+// While alive, the date normalisation of `ctx` reads the settings file and looks at the time zone
+// once, not per date.
 class SettingsBatch {
 public:
     explicit SettingsBatch(const RecordContextPtr& ctx);
@@ -133,9 +149,14 @@ LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
     }
     std::vector<std::shared_ptr<R>> loaded;
     try {
+        RecordPool pool;
+        const RecordPool::Scope poolScope(pool);
         const detail::SettingsBatch batch(ctx);
         KeyedUnarchiver coder(file.bytes());
         const std::optional<std::size_t> count = coder.openRootList(rootKey);
+        // A record takes more than eight bytes of the file, so a damaged count cannot make this
+        // ask for much more than the file's own size.
+        if (count) loaded.reserve(std::min(*count, file.size / 8));
         for (std::size_t i = 0; count && i < *count; ++i) {
             detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
             if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));

@@ -1,5 +1,6 @@
 #include "storage/day_normaliser.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@ constexpr double kEndSupported = 253402300800.0 - kUnixToReferenceDate;
 // Bounds the caches; a load touches a few thousand days at most.
 constexpr std::size_t kMaxCachedDays = 1 << 16;
 constexpr double kSecondsPerDay = 86400.0;
+constexpr std::size_t kResultSlots = 1 << 12;
 
 std::int64_t utcDayIndex(Date date) {
     return static_cast<std::int64_t>(std::floor(date / kSecondsPerDay));
@@ -49,8 +51,39 @@ OptDate DayNormaliser::normalise(const OptDate& date) {
     return normaliseFinite(*date);
 }
 
+void DayNormaliser::beginBatch() {
+    settings_.beginBatch();
+    if (batchDepth_++ == 0) dropCacheIfZoneChanged();
+}
+
+void DayNormaliser::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    settings_.endBatch();
+}
+
+// The result depends on the date, the time zone and today's year only; the cache is dropped when
+// either of the last two changes.
 Date DayNormaliser::normaliseFinite(Date date) {
-    dropCacheIfZoneChanged();
+    if (batchDepth_ == 0) dropCacheIfZoneChanged();
+    const int year = todaysYear();
+    if (year != resultsYear_ || results_.empty()) {
+        dropResults();
+        resultsYear_ = year;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(date);
+    const std::uint64_t mixed = (bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL;
+    Result& slot = results_[(mixed >> 40) & (kResultSlots - 1)];
+    if (slot.bits == bits) return slot.value;
+    const Date value = computeFinite(date);
+    slot = {bits, value};
+    return value;
+}
+
+void DayNormaliser::dropResults() {
+    results_.assign(kResultSlots, Result{});
+}
+
+Date DayNormaliser::computeFinite(Date date) {
     const LocalDay day = dayOf(date);
     const int year = widenedYear(day.year);
     return year == day.year ? day.start : startOfDay(year, day.month, day.day);
@@ -125,6 +158,7 @@ void DayNormaliser::dropCacheIfZoneChanged() {
     zone_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     byUtcDay_.clear();
     starts_.clear();
+    results_.clear();
     lastDay_ = {};
     today_ = {};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -32,6 +33,11 @@ public:
     // The pattern the setting selects: 1 -> "%d/%m/%y", anything else -> "%m/%d/%y".
     static const char* patternForSetting(int setting);
 
+    // Between beginBatch and endBatch (nestable), as while one data file is read, the time zone
+    // is looked at once and the settings file once (see SettingsFile::beginBatch), not per date.
+    void beginBatch();
+    void endBatch();
+
     const Clock& clock() const { return clock_; }
     SettingsFile& settings() { return settings_; }
 
@@ -53,6 +59,16 @@ private:
     int widenedYear(int year);
     void dropCacheIfZoneChanged();
 
+    // The result for one exact date. A load meets the same few thousand days again and again,
+    // most of them already normalised, so one probe answers nearly every date.
+    struct Result {
+        std::uint64_t bits = kNoDate;  // the date's bits; a NaN that never reaches the cache
+        Date value = 0;
+    };
+    static constexpr std::uint64_t kNoDate = 0x7FF8DEADBEEF0001ULL;
+    Date computeFinite(Date date);
+    void dropResults();
+
     // Local days overlapping one UTC day (at most three: a short day can sit between two).
     struct Bucket {
         std::array<LocalDay, 3> days;
@@ -70,6 +86,9 @@ private:
     LocalDay lastDay_;
     LocalDay today_;
     std::map<DayKey, Date> starts_;  // first moments of days met only after widening
+    std::vector<Result> results_;     // direct-mapped by the date's bits, for resultsYear_
+    int resultsYear_ = 0;
+    int batchDepth_ = 0;
 };
 
 }  // namespace billable

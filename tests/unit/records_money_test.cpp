@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -24,6 +26,15 @@ TEST(MoneyText, RoundsToTwoDecimalsLikePrintf) {
         {-0.001, "-0.00"},
         {125002.9140625, "125002.91"},
         {1e20, "100000000000000000000.00"},
+        {-0.0, "-0.00"},
+        {0.005, "0.01"},  // just above the tie in binary
+        {0.015, "0.01"},  // just below it
+        {4.9406564584124654e-324, "0.00"},
+        {72057594037927928.0, "72057594037927928.00"},  // the last double below 2^56
+        {72057594037927936.0, "72057594037927936.00"},
+        {9007199254740993.0, "9007199254740992.00"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const Case& c : cases) EXPECT_EQ(moneyText(c.amount), c.text) << c.amount;
 }
@@ -32,12 +43,19 @@ TEST(MoneyText, AgreesWithPrintfInTheCLocale) {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int> cents(-10000000, 10000000);
     std::uniform_real_distribution<double> any(-1e9, 1e9);
+    std::uniform_int_distribution<std::uint64_t> bits;
     for (int i = 0; i < 20000; ++i) {
-        // Exact halves of a cent, single-precision values and arbitrary doubles.
+        // Exact halves of a cent, exact eighths, single-precision values, arbitrary doubles and
+        // doubles of every magnitude.
         const double values[] = {(cents(random) + 0.5) / 100.0,
-                                 static_cast<double>(static_cast<float>(any(random))), any(random)};
+                                 cents(random) / 8.0,
+                                 static_cast<double>(static_cast<float>(any(random))),
+                                 any(random),
+                                 std::ldexp(any(random) / 1e9, static_cast<int>(i % 140) - 80),
+                                 std::bit_cast<double>(bits(random))};
         for (double v : values) {
-            char expected[64];
+            if (std::isnan(v)) continue;
+            char expected[512];
             std::snprintf(expected, sizeof expected, "%1.2f", v);
             ASSERT_EQ(moneyText(v), expected) << v;
         }

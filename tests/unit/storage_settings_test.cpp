@@ -77,6 +77,8 @@ struct DateFormatCase {
     int expected;
 };
 
+void PrintTo(const DateFormatCase& c, std::ostream* os) { *os << c.name; }
+
 class DateFormatReading : public SettingsTest,
                           public ::testing::WithParamInterface<DateFormatCase> {};
 
