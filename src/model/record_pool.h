@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdlib>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -82,7 +81,7 @@ private:
 // A new record: from the pool of the current RecordPool::Scope, else on its own.
 template <class R, class... Args>
 std::shared_ptr<R> makeRecord(Args&&... args) {
-    if (RecordPool* pool = std::getenv("NOPOOL") ? nullptr : RecordPool::current())
+    if (RecordPool* pool = RecordPool::current())
         return std::allocate_shared<R>(RecordPoolAllocator<R>(*pool), std::forward<Args>(args)...);
     return std::make_shared<R>(std::forward<Args>(args)...);
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <deque>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +64,28 @@ constexpr std::size_t kSampleRecords = 32;
 // objects per record; more objects cost one pass that widens what was written so far.
 constexpr std::size_t kWidthFromHint = 1000;
 constexpr std::uint64_t kObjectsPerRecordBound = 48;
+
+// The caches of recent texts and dates, a megabyte and more that every archiver would otherwise
+// allocate, fill and fault in afresh: a thread keeps its last set for its next archiver.
+struct RecentValues {
+    std::vector<TextSlot> texts = std::vector<TextSlot>(kTextSlots);
+    std::vector<DateSlot> dates = std::vector<DateSlot>(kDateSlots);
+
+    static std::unique_ptr<RecentValues> take() {
+        std::unique_ptr<RecentValues> values = std::move(spare());
+        if (!values) return std::make_unique<RecentValues>();
+        std::fill(values->texts.begin(), values->texts.end(), TextSlot{});
+        std::fill(values->dates.begin(), values->dates.end(), DateSlot{});
+        return values;
+    }
+    static void giveBack(std::unique_ptr<RecentValues> values) { spare() = std::move(values); }
+
+private:
+    static std::unique_ptr<RecentValues>& spare() {
+        thread_local std::unique_ptr<RecentValues> values;
+        return values;
+    }
+};
 
 // A key whose values seldom repeat (identifiers, notes, time stamps) stops looking for shared
 // values for a while: probing the caches would cost a memory access per value and push the
@@ -134,8 +156,9 @@ struct KeyedArchiver::Impl {
 
     BinaryPlistBuilder plist;
     std::vector<Ref> entries;  // "$objects": the plist object of each entry
-    std::vector<TextSlot> recentTexts = std::vector<TextSlot>(kTextSlots);
-    std::vector<DateSlot> recentDates = std::vector<DateSlot>(kDateSlots);
+    std::unique_ptr<RecentValues> recent = RecentValues::take();
+    std::vector<TextSlot>& recentTexts = recent->texts;
+    std::vector<DateSlot>& recentDates = recent->dates;
     std::uint32_t dateClass = 0;
     Ref nullUid = plist.uid(0);
     std::optional<Ref> emptyUid;  // the one entry of the empty text, once written
@@ -325,7 +348,10 @@ struct KeyedArchiver::Impl {
 };
 
 KeyedArchiver::KeyedArchiver() : impl_(std::make_unique<Impl>()) {}
-KeyedArchiver::~KeyedArchiver() = default;
+
+KeyedArchiver::~KeyedArchiver() {
+    RecentValues::giveBack(std::move(impl_->recent));
+}
 
 void KeyedArchiver::reserveRecords(std::size_t count) {
     impl_->expectedRecords = count;
@@ -445,8 +471,8 @@ struct KeyedUnarchiver::Impl {
 
     std::size_t recordIndex = 0;
     bool inRecord = false;
-    std::span<const Field> current;  // the fields of the current record
-    std::vector<Field> fields;       // ... when it was read the general way
+    std::span<const Field> current;      // the fields of the current record
+    std::vector<Field> fields;           // ... when it was read the general way
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
     bool uniqueKeys = true;  // no key of the current record appears twice
@@ -638,7 +664,7 @@ struct KeyedUnarchiver::Impl {
     void startScanning() {
         readAhead.reset();
         scanner = std::make_unique<RecordScanner>(reader(), objects, list);
-        if (std::getenv("NORA") || list.count < ReadAhead::kMinimumRecords || std::thread::hardware_concurrency() < 2)
+        if (list.count < ReadAhead::kMinimumRecords || std::thread::hardware_concurrency() < 2)
             return;
         try {
             readAhead = std::make_unique<ReadAhead>(reader(), objects, list);

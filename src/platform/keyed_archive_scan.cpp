@@ -1,7 +1,8 @@
 #include "platform/keyed_archive_scan.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 
 #ifdef __linux__
@@ -43,9 +44,8 @@ bool dateInLayout(const BinaryPlistReader& reader, const DateLayout& layout, std
     if (!layout.known || !reader.pairAtOffset(at, keys, values)) return false;
     const int time = keys[0] == layout.timeKey ? 0 : keys[1] == layout.timeKey ? 1 : -1;
     if (time < 0 || keys[1 - time] != layout.classKey) return false;
-    const bool ofClass =
-        values[1 - time] == layout.classRef ||
-        (reader.uidAt(values[1 - time], classUid) && classUid == layout.classUid);
+    const bool ofClass = values[1 - time] == layout.classRef ||
+                         (reader.uidAt(values[1 - time], classUid) && classUid == layout.classUid);
     // "NS.time" as an eight-byte real; the general reading decides on anything else.
     std::size_t timeAt = 0;
     return ofClass && reader.offsetAt(values[time], timeAt) && reader.markerAt(timeAt) == 0x23 &&
@@ -54,7 +54,14 @@ bool dateInLayout(const BinaryPlistReader& reader, const DateLayout& layout, std
 
 RecordScanner::RecordScanner(const BinaryPlistReader& reader, const BinaryObject& objects,
                              const BinaryObject& list)
-    : reader_(reader), objects_(objects), list_(list) {}
+    : reader_(reader),
+      objects_(objects),
+      list_(list),
+      // A short list has few values to share: a small table, quickly made.
+      knownBits_(std::clamp<unsigned>(static_cast<unsigned>(std::bit_width(list.count)), 6, 12)),
+      known_(std::size_t{1} << knownBits_) {
+    layout_.reserve(ScannedRecord::kMaxFields);
+}
 
 void RecordScanner::scan(std::size_t index, ScannedRecord& out) {
     out.complete = false;
@@ -70,32 +77,8 @@ void RecordScanner::scan(std::size_t index, ScannedRecord& out) {
             out.classRef = field.valueRef;
         }
     }
-    static const bool noFetch = std::getenv("NOFETCH") != nullptr;
-    if (!noFetch) fetchValues(out);
     for (std::uint32_t i = 0; i < out.fieldCount; ++i) resolve(out.fields[i]);
     out.complete = hasClass;
-}
-
-// Each value lies at the end of a chain of reads (the UID object's offset, the UID, its entry in
-// "$objects", the entry's offset, the entry), and values shared by many records lie anywhere in
-// the file. Following every field's chain one step at a time, all fields side by side, lets the
-// processor fetch the fields' next steps at once instead of one after the other; resolve() then
-// finds everything in the cache.
-void RecordScanner::fetchValues(const ScannedRecord& out) const {
-    const std::uint32_t n = out.fieldCount;
-    std::array<std::size_t, ScannedRecord::kMaxFields> at{};
-    std::array<std::uint64_t, ScannedRecord::kMaxFields> step{};
-    std::array<bool, ScannedRecord::kMaxFields> live{};
-    for (std::uint32_t i = 0; i < n; ++i) live[i] = reader_.offsetAt(out.fields[i].valueRef, at[i]);
-    for (std::uint32_t i = 0; i < n; ++i)
-        live[i] = live[i] && reader_.uidAtOffset(at[i], step[i]) && step[i] != 0 &&
-                  step[i] < objects_.count;
-    for (std::uint32_t i = 0; i < n; ++i)
-        live[i] = live[i] && reader_.childAt(objects_, step[i], step[i]);
-    for (std::uint32_t i = 0; i < n; ++i) live[i] = live[i] && reader_.offsetAt(step[i], at[i]);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (live[i]) reader_.prefetchAt(at[i]);
-    }
 }
 
 // The record's dictionary, reached through its UID in the list and its entry in "$objects".
@@ -145,7 +128,18 @@ bool RecordScanner::readKeys(const BinaryObject& record, ScannedRecord& out) {
     return true;
 }
 
+// Values that many records share (names, days) are written once and referred to through one
+// UID object: what that object resolved to is kept, so a shared value is followed through the
+// file once, not once per record. Only final answers are kept (a value left to the general
+// reading might be recognised once the layout of dates is known).
 void RecordScanner::resolve(ScannedField& field) {
+    Known& known = known_[(field.valueRef * 0x9E3779B97F4A7C15ULL) >> (64 - knownBits_)];
+    if (known.ref == field.valueRef + 1) {
+        field.value = known.value;
+        field.text = known.text;
+        field.seconds = known.seconds;
+        return;
+    }
     field.value = ScannedField::Value::Other;
     std::uint64_t uid = 0;
     std::size_t at = 0;
@@ -159,6 +153,8 @@ void RecordScanner::resolve(ScannedField& field) {
         if (dateInLayout(reader_, dateLayout_, at, field.seconds) && std::isfinite(field.seconds))
             field.value = ScannedField::Value::Date;
     }
+    if (field.value != ScannedField::Value::Other)
+        known = {field.valueRef + 1, field.value, field.text, field.seconds};
 }
 
 // Learns the shape of NSDate objects from the first dictionary of two entries met, when it is one
@@ -175,8 +171,7 @@ void RecordScanner::learnDateLayout(std::size_t at) {
     std::size_t classAt = 0;
     BinaryObject classDict;
     std::string_view name;
-    if (!reader_.entryOfUid(values[1 - time], objects_, classUid, classAt) || classUid == 0)
-        return;
+    if (!reader_.entryOfUid(values[1 - time], objects_, classUid, classAt) || classUid == 0) return;
     std::uint64_t classRef = 0;
     if (!reader_.childAt(objects_, classUid, classRef) ||
         !reader_.dictionaryAt(classRef, classDict) ||
@@ -207,14 +202,16 @@ ReadAhead::~ReadAhead() {
     thread_.join();
 }
 
-// The flags and the counters they guard are all seq_cst: either the side that sleeps sees the
-// other's progress, or the other side sees the flag and wakes it.
 const ScannedRecord& ReadAhead::take(RecordScanner& own) {
     const std::size_t index = next_++;
-    // The reader is done with every record before this one: their slots may be refilled.
-    finished_.store(index, std::memory_order_seq_cst);
-    if (index % kBatch == 0 && scannerSleeps_.load(std::memory_order_seq_cst))
-        finished_.notify_one();
+    // The reader is done with every record before this one: their slots may be refilled. A
+    // second thread asleep for want of free slots is woken once per batch; the fences pair with
+    // the one in waitForRoom(), so that either it sees the progress or this sees it asleep.
+    finished_.store(index, std::memory_order_release);
+    if (index % kBatch == 0) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (scannerSleeps_.load(std::memory_order_relaxed)) finished_.notify_one();
+    }
     const Slot& slot = slots_[index % kSlots];
     for (std::size_t spins = 0; slot.ready.load(std::memory_order_acquire) != index + 1;) {
         // Rather than wait, scan the next record nobody has claimed: this one when the second
@@ -222,20 +219,15 @@ const ScannedRecord& ReadAhead::take(RecordScanner& own) {
         // it lies less than a ring ahead of the records given back.
         std::size_t unclaimed = claimed_.load(std::memory_order_acquire);
         if (unclaimed < count_ && unclaimed < index + kSlots &&
-            claimed_.compare_exchange_strong(unclaimed, unclaimed + 1,
-                                             std::memory_order_acq_rel)) {
+            claimed_.compare_exchange_strong(unclaimed, unclaimed + 1, std::memory_order_acq_rel)) {
             Slot& other = slots_[unclaimed % kSlots];
             scanInto(own, unclaimed, other.record);
             other.ready.store(unclaimed + 1, std::memory_order_release);
             spins = 0;
         } else if (++spins < kSpins) {
-            pause();  // the second thread is finishing this record
+            pause();  // the second thread is finishing this very record
         } else {
-            readerSleeps_.store(true, std::memory_order_seq_cst);
-            const std::size_t published = published_.load(std::memory_order_seq_cst);
-            if (slot.ready.load(std::memory_order_seq_cst) != index + 1)
-                published_.wait(published, std::memory_order_acquire);
-            readerSleeps_.store(false, std::memory_order_relaxed);
+            std::this_thread::yield();
         }
     }
     return slot.record;
@@ -260,15 +252,17 @@ void ReadAhead::run() {
             continue;  // the reader took it
         Slot& slot = slots_[index % kSlots];
         scanInto(scanner_, index, slot.record);
-        publish(slot, index);
+        slot.ready.store(index + 1, std::memory_order_release);
     }
 }
 
 // Waits until the slot of record `index` is free; false when the ReadAhead is ending.
 bool ReadAhead::waitForRoom(std::size_t index) {
+    if (index < finished_.load(std::memory_order_acquire) + kSlots) return true;
     while (!stop_.load(std::memory_order_relaxed)) {
-        scannerSleeps_.store(true, std::memory_order_seq_cst);
-        const std::size_t finished = finished_.load(std::memory_order_seq_cst);
+        scannerSleeps_.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const std::size_t finished = finished_.load(std::memory_order_acquire);
         if (index < finished + kSlots) {
             scannerSleeps_.store(false, std::memory_order_relaxed);
             return true;
@@ -276,12 +270,6 @@ bool ReadAhead::waitForRoom(std::size_t index) {
         finished_.wait(finished, std::memory_order_acquire);
     }
     return false;
-}
-
-void ReadAhead::publish(Slot& slot, std::size_t index) {
-    slot.ready.store(index + 1, std::memory_order_seq_cst);
-    published_.fetch_add(1, std::memory_order_seq_cst);
-    if (readerSleeps_.load(std::memory_order_seq_cst)) published_.notify_one();
 }
 
 void ReadAhead::pause() {

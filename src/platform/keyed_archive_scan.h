@@ -67,7 +67,6 @@ public:
 private:
     bool locate(std::size_t index, BinaryObject& record) const;
     bool readKeys(const BinaryObject& record, ScannedRecord& out);
-    void fetchValues(const ScannedRecord& out) const;
     void learnDateLayout(std::size_t at);
 
     const BinaryPlistReader& reader_;
@@ -79,6 +78,15 @@ private:
     bool layoutUnique_ = true;
     DateLayout dateLayout_;
     bool dateLayoutTried_ = false;
+    // What value references resolved to, direct-mapped by reference.
+    struct Known {
+        std::uint64_t ref = 0;  // 1 + the reference; 0 for an empty entry
+        ScannedField::Value value = ScannedField::Value::Other;
+        std::string_view text;
+        double seconds = 0;
+    };
+    unsigned knownBits_;
+    std::vector<Known> known_;
 };
 
 // Scans the records of a long list on a second thread, in order, a bounded number ahead of the
@@ -88,9 +96,9 @@ private:
 //
 // Each record index is claimed once, by whichever side advances `claimed_` past it. Records are
 // handed over through a ring of slots: the scanner of a record fills its slot and then stores the
-// record's number in the slot's `ready` (release), which the reader waits for (acquire). The reader
-// gives slots back by publishing how many records it has finished with (release), which the
-// second thread reads (acquire) before claiming a record whose slot is still in use.
+// record's number in the slot's `ready` (release), which the reader polls for (acquire). The
+// reader gives slots back by publishing how many records it has finished with (release), which
+// the second thread reads (acquire) before claiming a record whose slot is still in use.
 class ReadAhead {
 public:
     // Starts the second thread; throws std::system_error when no thread can be started.
@@ -113,15 +121,14 @@ private:
         std::atomic<std::size_t> ready{0};  // 1 + the number of the record it holds
         ScannedRecord record;
     };
-    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kSlots = 64;
     // A sleeping second thread is woken once this many slots are free again.
-    static constexpr std::size_t kBatch = 32;
-    // How long the reader spins for a record the second thread is scanning before it sleeps.
+    static constexpr std::size_t kBatch = 16;
+    // How long the reader spins for a record the second thread is scanning before it yields.
     static constexpr std::size_t kSpins = 4096;
 
     void run();
     bool waitForRoom(std::size_t index);
-    void publish(Slot& slot, std::size_t index);
     static void scanInto(RecordScanner& scanner, std::size_t index, ScannedRecord& record);
     static void pause();
 
@@ -129,10 +136,8 @@ private:
     std::size_t count_;
     std::unique_ptr<Slot[]> slots_;
     std::atomic<std::size_t> claimed_{0};
-    std::atomic<std::size_t> published_{0};  // counts publications, to sleep on
     std::atomic<std::size_t> finished_{0};
     std::atomic<bool> stop_{false};
-    std::atomic<bool> readerSleeps_{false};
     std::atomic<bool> scannerSleeps_{false};
     std::size_t next_ = 0;
     std::thread thread_;

@@ -177,7 +177,9 @@ public:
     }
     // The same for the elements of an array past element `i`.
     void prefetchElements(const BinaryObject& container, std::uint64_t i, std::size_t ahead) const {
-        __builtin_prefetch(data_ + std::min(container.payload + static_cast<std::size_t>(i) * refSize_ + ahead, bytes_.size() - 1));
+        __builtin_prefetch(
+            data_ + std::min(container.payload + static_cast<std::size_t>(i) * refSize_ + ahead,
+                             bytes_.size() - 1));
     }
     // An eight-byte real or date object at `offset`.
     bool doubleAtOffset(std::size_t at, double& value) const {

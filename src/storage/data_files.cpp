@@ -194,8 +194,7 @@ namespace {
 ssize_t readAt(int fd, char* out, std::size_t count, std::size_t offset) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n =
-            ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;

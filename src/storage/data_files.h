@@ -115,6 +115,9 @@ LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::
 // Throws ArchiveError when record `index` is archived under another class than `expected`.
 void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index);
 
+// Lists at least this long are made in a RecordPool.
+inline constexpr std::size_t kPooledRecords = 4096;
+
 // While alive, the date normalisation of `ctx` reads the settings file and looks at the time zone
 // once, not per date.
 class SettingsBatch {
@@ -149,14 +152,17 @@ LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
     }
     std::vector<std::shared_ptr<R>> loaded;
     try {
-        RecordPool pool;
-        const RecordPool::Scope poolScope(pool);
         const detail::SettingsBatch batch(ctx);
         KeyedUnarchiver coder(file.bytes());
         const std::optional<std::size_t> count = coder.openRootList(rootKey);
         // A record takes more than eight bytes of the file, so a damaged count cannot make this
         // ask for much more than the file's own size.
         if (count) loaded.reserve(std::min(*count, file.size / 8));
+        // Long lists are made in blocks (see RecordPool); a short one would leave a block mostly
+        // empty.
+        RecordPool pool;
+        std::optional<RecordPool::Scope> poolScope;
+        if (count && *count >= detail::kPooledRecords) poolScope.emplace(pool);
         for (std::size_t i = 0; count && i < *count; ++i) {
             detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
             if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));

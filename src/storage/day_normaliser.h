@@ -86,7 +86,7 @@ private:
     LocalDay lastDay_;
     LocalDay today_;
     std::map<DayKey, Date> starts_;  // first moments of days met only after widening
-    std::vector<Result> results_;     // direct-mapped by the date's bits, for resultsYear_
+    std::vector<Result> results_;    // direct-mapped by the date's bits, for resultsYear_
     int resultsYear_ = 0;
     int batchDepth_ = 0;
 };

@@ -386,6 +386,113 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenKeyedArchiveTest, testing::ValuesIn(kBroke
                              return name;
                          });
 
+// Long lists are scanned ahead on a second thread, the reader scanning whatever it reaches first
+// itself; a record asked for out of order is scanned by the reader alone. Whichever way a record
+// is read, its values and its faults come out the same.
+std::vector<Note> readNotesBackwards(std::string_view bytes) {
+    KeyedUnarchiver coder(bytes);
+    const std::optional<std::size_t> count = coder.openRootList("items");
+    std::vector<Note> notes(count.value_or(0));
+    for (std::size_t i = notes.size(); i-- > 0;) {
+        EXPECT_EQ(coder.beginRecord(i), "Note");
+        notes[i].title = coder.decodeString("title");
+        notes[i].when = coder.decodeDate("when");
+        notes[i].notes = coder.decodeString("notes");
+    }
+    return notes;
+}
+
+// Puts `count` records of six shapes, each with objects of its own, before the sample's own
+// record (so that changes to that record, its title or its date touch only the last one), and
+// returns what they hold.
+std::vector<Note> prependVariedRecords(SampleArchive& s, std::size_t count) {
+    HandArchive& a = s.a;
+    const std::uint64_t noteClass = a.cls("Note");
+    const std::uint64_t dateClass = a.cls("NSDate");
+    const std::uint64_t stringClass = a.cls("NSString");
+    const auto uid = [](std::uint64_t u) { return PlistValue::uid(u); };
+    Array records;
+    std::vector<Note> notes;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string title = "Note " + std::to_string(i);
+        const double when = 1000.0 + static_cast<double>(i);  // XML keeps whole seconds
+        std::uint64_t titleUid = a.add(PlistValue::string(title));
+        std::uint64_t whenUid = a.add(PlistValue::dictionary(
+            Dict{{"NS.time", PlistValue::real(when)}, {"$class", uid(dateClass)}}));
+        Note note{title, when, std::nullopt};
+        Dict record;
+        switch (i % 6) {
+            case 1:  // the title in a string object
+                titleUid = a.add(PlistValue::dictionary(
+                    Dict{{"NS.string", PlistValue::string(title)}, {"$class", uid(stringClass)}}));
+                break;
+            case 2:  // a native date
+                whenUid = a.add(PlistValue::date(when));
+                break;
+            case 3:  // a text that is not ASCII
+                title = "Zürich " + std::to_string(i);
+                note.title = title;
+                a.objects[titleUid] = PlistValue::string(title);
+                break;
+            case 4:  // the keys in another order, one text shared
+                record = Dict{{"$class", uid(noteClass)},
+                              {"notes", uid(titleUid)},
+                              {"when", uid(whenUid)},
+                              {"title", uid(titleUid)}};
+                note.notes = title;
+                break;
+            case 5:  // absent values
+                record = Dict{{"title", uid(0)}, {"when", uid(0)}, {"$class", uid(noteClass)}};
+                note = Note{};
+                break;
+            default:
+                break;
+        }
+        if (record.empty()) {
+            record = Dict{{"title", uid(titleUid)},
+                          {"when", uid(whenUid)},
+                          {"notes", uid(0)},
+                          {"$class", uid(noteClass)}};
+        }
+        records.push_back(uid(a.add(PlistValue::dictionary(std::move(record)))));
+        notes.push_back(note);
+    }
+    records.push_back(uid(s.record));
+    a.dictAt(s.list)[0].second = PlistValue::array(std::move(records));
+    return notes;
+}
+
+TEST(KeyedArchiveTest, LongListsReadTheSameInEitherOrder) {
+    SampleArchive s;
+    std::vector<Note> expected = prependVariedRecords(s, 3000);
+    expected.push_back({"Plain title", 1000.5, std::nullopt});
+    const std::string bytes = s.binary();
+    EXPECT_EQ(readNotes(bytes), expected);
+    EXPECT_EQ(readNotesBackwards(bytes), expected);
+    EXPECT_EQ(readNotes(s.xml()), expected);
+}
+
+TEST_P(BrokenKeyedArchiveTest, IsRefusedTheSameWayAtTheEndOfALongList) {
+    SampleArchive sample;
+    prependVariedRecords(sample, 2000);
+    GetParam().change(sample);
+    const std::string bytes = sample.binary();
+    std::string forwards, backwards;
+    try {
+        readNotes(bytes);
+    } catch (const ArchiveError& e) {
+        forwards = e.what();
+    }
+    try {
+        readNotesBackwards(bytes);
+    } catch (const ArchiveError& e) {
+        backwards = e.what();
+    }
+    // (The table's references out of range may lie in range of this longer archive.)
+    EXPECT_FALSE(forwards.empty());
+    EXPECT_EQ(forwards, backwards);
+}
+
 TEST(KeyedArchiveTest, MessagesSayWhichRecordAndKey) {
     SampleArchive s;
     s.a.setField(s.record, "when", PlistValue::uid(s.title));

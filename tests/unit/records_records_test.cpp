@@ -14,6 +14,7 @@
 #include "model/session.h"
 #include "platform/keyed_archive.h"
 #include "platform/plist.h"
+#include "storage/data_files.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "unit/test_support.h"
@@ -284,6 +285,52 @@ TEST_F(RecordsTest, SessionAccessByKey) {
     log.clear();
     EXPECT_TRUE(s->valueForKey("notes").isNone());
     EXPECT_EQ(log.countPrefix("Session: "), 1);
+}
+
+TEST_F(RecordsTest, ACopiedSessionHasButtonCellsOfItsOwn) {
+    auto s = Session::create(ctx);
+    s->setProjectName("Dach");
+    s->setValueForKey("textNotes", Value::text("first"));
+    Session copy(*s);
+    s->setValueForKey("textNotes", Value::text("second"));
+    EXPECT_EQ(copy.projectName(), OptString("Dach"));
+    EXPECT_EQ(copy.textNotes(), Value::text("first"));
+    EXPECT_TRUE(copy.startClock().isNone());
+    copy = *s;
+    EXPECT_EQ(copy.textNotes(), Value::text("second"));
+}
+
+// A list long enough to be read ahead on a second thread and made in blocks comes back exactly,
+// every session date normalised again with its log line.
+TEST_F(RecordsTest, ALongSessionListLoadsLikeAShortOne) {
+    SessionList written;
+    for (int i = 0; i < 6000; ++i) {
+        auto s = Session::create(ctx);
+        s->setProjectName(i % 7 == 0 ? OptString()
+                                     : OptString("Projekt " + std::to_string(i % 40)));
+        s->setClientName(i % 5 == 0 ? "Müller & Söhne" : "Client " + std::to_string(i % 13));
+        s->setSessionDate(kNow - kDay * (i % 300));
+        if (i % 3 != 0) s->setStartTime(kNow - kDay * (i % 300) + 3600.25 * (i % 9));
+        if (i % 4 == 1) s->setEndTime(kNow + i);
+        s->setTxtNotes(std::string(static_cast<std::size_t>(i % 90), 'n'));
+        s->setSessionID(std::to_string(100000 + i));
+        written.push_back(s);
+    }
+    const std::string path = dir + "/sessions.hvd";
+    test::writeFile(path, encodeRecordList<Session>("sessions", written));
+    log.clear();
+    SessionList loaded;
+    const LoadResult r = loadRecordList<Session>(path, "sessions", ctx, log, kNow, loaded);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
+    ASSERT_EQ(loaded.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        for (const char* key : {"projectName", "clientName", "sessionDate", "startTime", "endTime",
+                                "txtNotes", "projectIDref", "sessionID"}) {
+            ASSERT_EQ(loaded[i]->valueForKey(key), written[i]->valueForKey(key)) << i << key;
+        }
+    }
+    EXPECT_EQ(log.count("date format is = 0"), 6000);
+    EXPECT_EQ(log.lines().size(), 6000u);
 }
 
 TEST_F(RecordsTest, ProfileDefaultsRoundTripAndMissingKeys) {

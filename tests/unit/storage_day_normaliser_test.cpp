@@ -190,6 +190,23 @@ TEST_F(DayNormaliserTest, ChangingTheZoneDropsTheCachedDays) {
     EXPECT_EQ(days.normalise(d), OptDate(localMoment("Asia/Tokyo", 2023, 11, 15, 0, 0)));
 }
 
+// A batch (one data file being read) looks at the time zone when it begins; the first date
+// after it sees any change.
+TEST_F(DayNormaliserTest, ABatchLooksAtTheZoneOnce) {
+    const Date d = fromUnix(1700000000);  // 2023-11-14 22:13:20 UTC
+    const OptDate utcDay = OptDate(fromUnix(1699920000));
+    const OptDate tokyoDay = OptDate(localMoment("Asia/Tokyo", 2023, 11, 15, 0, 0));
+    days.beginBatch();
+    EXPECT_EQ(days.normalise(d), utcDay);
+    useZone("Asia/Tokyo");
+    EXPECT_EQ(days.normalise(d), utcDay);
+    days.endBatch();
+    EXPECT_EQ(days.normalise(d), tokyoDay);
+    days.beginBatch();
+    EXPECT_EQ(days.normalise(d), tokyoDay);
+    days.endBatch();
+}
+
 TEST_F(DayNormaliserTest, TwoDigitYearsWidenAroundToday) {
     struct Case {
         int year;

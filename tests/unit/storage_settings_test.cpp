@@ -77,7 +77,9 @@ struct DateFormatCase {
     int expected;
 };
 
-void PrintTo(const DateFormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DateFormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateFormatReading : public SettingsTest,
                           public ::testing::WithParamInterface<DateFormatCase> {};
