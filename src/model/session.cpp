@@ -101,6 +101,12 @@ void Session::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeString("sessionID", sessionID_);
 }
 
+void Session::prefetchTexts() const {
+    for (const OptString* text : {&projectName_, &clientName_, &txtNotes_}) {
+        if (*text) __builtin_prefetch(text->value().data());
+    }
+}
+
 void Session::setSessionDate(const OptDate& d) {
     sessionDate_ = ctx_->days().normalise(d);
 }

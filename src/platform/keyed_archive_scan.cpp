@@ -205,12 +205,14 @@ ReadAhead::~ReadAhead() {
 const ScannedRecord& ReadAhead::take(RecordScanner& own) {
     const std::size_t index = next_++;
     // The reader is done with every record before this one: their slots may be refilled. A
-    // second thread asleep for want of free slots is woken once per batch; the fences pair with
-    // the one in waitForRoom(), so that either it sees the progress or this sees it asleep.
-    finished_.store(index, std::memory_order_release);
+    // second thread asleep for want of free slots is woken once per batch: there the count and
+    // the flag are seq_cst, as in waitForRoom(), so either it sees the progress or this sees it
+    // asleep.
     if (index % kBatch == 0) {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (scannerSleeps_.load(std::memory_order_relaxed)) finished_.notify_one();
+        finished_.store(index, std::memory_order_seq_cst);
+        if (scannerSleeps_.load(std::memory_order_seq_cst)) finished_.notify_one();
+    } else {
+        finished_.store(index, std::memory_order_release);
     }
     const Slot& slot = slots_[index % kSlots];
     for (std::size_t spins = 0; slot.ready.load(std::memory_order_acquire) != index + 1;) {
@@ -245,7 +247,7 @@ void ReadAhead::run() {
 #ifdef __linux__
     pthread_setname_np(pthread_self(), "archive-scan");
 #endif
-    for (;;) {
+    while (!stop_.load(std::memory_order_relaxed)) {
         std::size_t index = claimed_.load(std::memory_order_acquire);
         if (index >= count_ || !waitForRoom(index)) return;
         if (!claimed_.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
@@ -256,13 +258,18 @@ void ReadAhead::run() {
     }
 }
 
-// Waits until the slot of record `index` is free; false when the ReadAhead is ending.
+// Waits until the slot of record `index` is free; false when the ReadAhead is ending. The reader
+// usually frees a slot within a record's time: spin a while before sleeping, as being woken
+// costs both sides a system call.
 bool ReadAhead::waitForRoom(std::size_t index) {
-    if (index < finished_.load(std::memory_order_acquire) + kSlots) return true;
+    for (std::size_t spins = 0; spins < kSpins; ++spins) {
+        if (stop_.load(std::memory_order_relaxed)) return false;
+        if (index < finished_.load(std::memory_order_acquire) + kSlots) return true;
+        pause();
+    }
     while (!stop_.load(std::memory_order_relaxed)) {
-        scannerSleeps_.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        const std::size_t finished = finished_.load(std::memory_order_acquire);
+        scannerSleeps_.store(true, std::memory_order_seq_cst);
+        const std::size_t finished = finished_.load(std::memory_order_seq_cst);
         if (index < finished + kSlots) {
             scannerSleeps_.store(false, std::memory_order_relaxed);
             return true;

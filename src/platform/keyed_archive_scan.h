@@ -124,7 +124,7 @@ private:
     static constexpr std::size_t kSlots = 64;
     // A sleeping second thread is woken once this many slots are free again.
     static constexpr std::size_t kBatch = 16;
-    // How long the reader spins for a record the second thread is scanning before it yields.
+    // How long either side spins before it yields or sleeps.
     static constexpr std::size_t kSpins = 4096;
 
     void run();

@@ -99,18 +99,13 @@ public:
     }
     bool uidAt(std::uint64_t ref, std::uint64_t& uid) const {
         std::size_t at = 0;
-        return offsetAt(ref, at) && uidAtOffset(at, uid);
-    }
-    // A UID object at `at`.
-    bool uidAtOffset(std::size_t at, std::uint64_t& uid) const {
+        if (!offsetAt(ref, at)) return false;
         const unsigned marker = data_[at];
         const unsigned width = (marker & 0x0F) + 1;
         if ((marker >> 4) != 0x8 || width > 8 || at + 1 + width > offsetTable_) return false;
         uid = readUnsigned(at + 1, width);
         return true;
     }
-    // Asks for the bytes at `at` (an object's offset) ahead of their use.
-    void prefetchAt(std::size_t at) const { __builtin_prefetch(data_ + at); }
     // A dictionary object: its entry count and where its references start.
     bool dictionaryAt(std::uint64_t ref, BinaryObject& dict) const {
         std::size_t at = 0;
@@ -188,10 +183,6 @@ public:
         const std::uint64_t bits = readUnsigned(at + 1, 8);
         std::memcpy(&value, &bits, sizeof value);
         return true;
-    }
-    bool doubleAt(std::uint64_t ref, double& value) const {
-        std::size_t at = 0;
-        return offsetAt(ref, at) && doubleAtOffset(at, value);
     }
     // A dictionary of two entries at `offset`: its key and value references.
     bool pairAtOffset(std::size_t at, std::uint64_t keys[2], std::uint64_t values[2]) const {

@@ -159,6 +159,20 @@ private:
             p += Width;
         }
     }
+    // Three-byte references, each stored as four bytes whose last one the next reference (or
+    // the next object) overwrites: one store each instead of two. The caller leaves a byte of
+    // room past the end.
+    static void putRefsAs3(char* p, std::span<const Ref> refs) {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (const Ref r : refs) {
+                const std::uint32_t big = __builtin_bswap32(r << 8);
+                std::memcpy(p, &big, 4);
+                p += 3;
+            }
+        } else {
+            putRefsAs<3>(p, refs);
+        }
+    }
     void putRefs(std::span<const Ref> refs) {
         containersWritten_ = true;
         if (refs.empty()) return;
@@ -166,7 +180,8 @@ private:
             std::memcpy(room(refs.size_bytes()), refs.data(), refs.size_bytes());
             return;
         }
-        char* p = room(refs.size() * refWidth_);
+        char* p = room(refs.size() * refWidth_ + 1);
+        --used_;  // the spare byte at the end, for putRefsAs3
         switch (refWidth_) {
             case 1:
                 putRefsAs<1>(p, refs);
@@ -175,7 +190,7 @@ private:
                 putRefsAs<2>(p, refs);
                 break;
             case 3:
-                putRefsAs<3>(p, refs);
+                putRefsAs3(p, refs);
                 break;
             default:
                 putRefsAs<4>(p, refs);

@@ -12,20 +12,6 @@ bool isContinuation(unsigned char c) {
 
 }  // namespace
 
-bool isAscii(std::string_view text) {
-    // Eight bytes at a time: the long texts of notes are the common case.
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080ULL) return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) & 0x80) return false;
-    }
-    return true;
-}
-
 char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);

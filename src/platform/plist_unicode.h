@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,19 @@ namespace billable::plist_detail {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-bool isAscii(std::string_view text);
+// Eight bytes at a time: texts are copied by the million when a file is read or written.
+inline bool isAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+    }
+    return true;
+}
 bool isValidUtf8(std::string_view text);
 
 // Decodes the code point starting at `text[pos]` and advances `pos`; an invalid sequence

@@ -76,8 +76,13 @@ std::string encodeRecordList(std::string_view rootKey,
     archiver.reserveRecords(list.size());
     constexpr std::size_t kAhead = 6;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        // The records lie scattered in memory: ask for the next ones early.
+        // The records lie scattered in memory: ask for the next ones early, and once a record is
+        // at hand, for the texts it points to (where the record can tell).
         if (i + kAhead < list.size()) data_files_detail::prefetchObject(list[i + kAhead].get());
+        if constexpr (requires(const R& r) { r.prefetchTexts(); }) {
+            if (i + kAhead / 2 < list.size() && list[i + kAhead / 2])
+                list[i + kAhead / 2]->prefetchTexts();
+        }
         const auto& record = list[i];
         if (!record) continue;
         archiver.beginRecord(R::kClassName);
