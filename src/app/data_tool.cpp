@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
-#include <unordered_map>
 
 #include "app/json_writer.h"
 #include "controller/project_totals.h"
@@ -65,17 +64,9 @@ LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
     if (file.status == detail::FileRead::Status::Missing) return list;
     try {
         if (file.status == detail::FileRead::Status::Failed) throw ArchiveError(file.error);
-        const detail::SettingsBatch batch(ctx.records);
-        KeyedUnarchiver coder(file.bytes());
-        const std::optional<std::size_t> count = coder.openRootList(rootKey(kind));
-        for (std::size_t i = 0; count && i < *count; ++i) {
-            detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
-            if (auto record = R::initWithCoder(coder, ctx.records))
-                list.records.push_back(std::move(record));
-        }
+        list.records = decodeRecordList<R>(file.bytes(), rootKey(kind), ctx.records);
     } catch (const std::exception& e) {
         list.readable = false;
-        list.records.clear();
         err << "billable-data: cannot read " << path << ": " << e.what() << "\n";
     }
     return list;
@@ -222,15 +213,11 @@ struct ProjectTotal {
 };
 
 std::vector<ProjectTotal> projectTotals(const ProjectList& projects, const SessionList& sessions) {
-    std::unordered_map<std::string, std::int64_t> byProject;
-    for (const SessionPtr& s : sessions)
-        if (s->projectIDref()) byProject[*s->projectIDref()] += wholeSecondsOf(*s);
+    const std::vector<std::int64_t> seconds = projectTotalSeconds(projects, sessions);
     std::vector<ProjectTotal> totals;
     totals.reserve(projects.size());
-    for (const ProjectPtr& p : projects) {
-        const auto it = p->projectID() ? byProject.find(*p->projectID()) : byProject.end();
-        totals.push_back({p.get(), it == byProject.end() ? 0 : it->second});
-    }
+    for (std::size_t p = 0; p < projects.size(); ++p)
+        totals.push_back({projects[p].get(), seconds[p]});
     return totals;
 }
 

@@ -101,7 +101,8 @@ std::string durationText(std::int64_t total) {
     return buf;
 }
 
-void computeProjectTotals(const ProjectList& projects, const SessionList& sessions) {
+std::vector<std::int64_t> projectTotalSeconds(const ProjectList& projects,
+                                              const SessionList& sessions) {
     // One slot per distinct projectID; projects sharing an identifier share its total, as the
     // project-by-session walk gives them.
     IdentifierSlots slots(projects.size());
@@ -129,11 +130,16 @@ void computeProjectTotals(const ProjectList& projects, const SessionList& sessio
         }
     }
 
-    for (std::size_t p = 0; p < projects.size(); ++p) {
-        if (!projects[p]) continue;
-        const std::size_t slot = slotOfProject[p];
-        projects[p]->setTotalTime(durationText(slot == IdentifierSlots::kNone ? 0 : totals[slot]));
-    }
+    std::vector<std::int64_t> byProject(projects.size(), 0);
+    for (std::size_t p = 0; p < projects.size(); ++p)
+        if (slotOfProject[p] != IdentifierSlots::kNone) byProject[p] = totals[slotOfProject[p]];
+    return byProject;
+}
+
+void computeProjectTotals(const ProjectList& projects, const SessionList& sessions) {
+    const std::vector<std::int64_t> seconds = projectTotalSeconds(projects, sessions);
+    for (std::size_t p = 0; p < projects.size(); ++p)
+        if (projects[p]) projects[p]->setTotalTime(durationText(seconds[p]));
 }
 
 }  // namespace billable

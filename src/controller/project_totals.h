@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/project.h"
 #include "model/session.h"
@@ -16,6 +17,11 @@ std::int64_t wholeSecondsOf(const Session& session);
 // A total as "%d:%d:%d" (hours, minutes, seconds) with divisions that cut toward zero, so a
 // negative total of 3725 seconds reads "-1:-2:-5".
 std::string durationText(std::int64_t totalSeconds);
+
+// Each project's total in whole seconds, in the order of `projects` (0 for a project without an
+// identifier or without sessions).
+std::vector<std::int64_t> projectTotalSeconds(const ProjectList& projects,
+                                              const SessionList& sessions);
 
 // Sets every project's totalTime to the duration text of the sessions whose projectIDref equals
 // its projectID. One pass over the sessions, whatever the number of projects.

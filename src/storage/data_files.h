@@ -138,6 +138,33 @@ private:
 
 }  // namespace data_files_detail
 
+// The records of one data file's bytes, read through their initWithCoder. Has no side effects
+// beyond the records' own log lines; throws ArchiveError (or another std::exception) when the
+// bytes are not a readable archive of records of class R under `rootKey`. A root without the key
+// gives an empty list.
+template <class R>
+std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::string_view rootKey,
+                                                 const RecordContextPtr& ctx) {
+    namespace detail = data_files_detail;
+    std::vector<std::shared_ptr<R>> loaded;
+    const detail::SettingsBatch batch(ctx);
+    KeyedUnarchiver coder(bytes);
+    const std::optional<std::size_t> count = coder.openRootList(rootKey);
+    // A record takes more than eight bytes of the file, so a damaged count cannot make this ask
+    // for much more than the file's own size.
+    if (count) loaded.reserve(std::min(*count, bytes.size() / 8));
+    // Long lists are made in blocks (see RecordPool); a short one would leave a block mostly
+    // empty.
+    RecordPool pool;
+    std::optional<RecordPool::Scope> poolScope;
+    if (count && *count >= detail::kPooledRecords) poolScope.emplace(pool);
+    for (std::size_t i = 0; count && i < *count; ++i) {
+        detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
+        if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));
+    }
+    return loaded;
+}
+
 // Reads `path`; on success replaces `out`; Missing leaves `out` empty; Unreadable leaves `out`
 // untouched, copies the file aside to "<path>.unreadable-YYYYMMDD-HHMMSS" (local time of `now`)
 // before returning, and logs "main: Caught %@: %@".
@@ -157,21 +184,7 @@ LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
     }
     std::vector<std::shared_ptr<R>> loaded;
     try {
-        const detail::SettingsBatch batch(ctx);
-        KeyedUnarchiver coder(file.bytes());
-        const std::optional<std::size_t> count = coder.openRootList(rootKey);
-        // A record takes more than eight bytes of the file, so a damaged count cannot make this
-        // ask for much more than the file's own size.
-        if (count) loaded.reserve(std::min(*count, file.size / 8));
-        // Long lists are made in blocks (see RecordPool); a short one would leave a block mostly
-        // empty.
-        RecordPool pool;
-        std::optional<RecordPool::Scope> poolScope;
-        if (count && *count >= detail::kPooledRecords) poolScope.emplace(pool);
-        for (std::size_t i = 0; count && i < *count; ++i) {
-            detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
-            if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));
-        }
+        loaded = decodeRecordList<R>(file.bytes(), rootKey, ctx);
     } catch (const std::exception& e) {
         return detail::reportUnreadable(path, file, detail::exceptionName(e), e.what(), log, now);
     }
