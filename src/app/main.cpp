@@ -1,10 +1,30 @@
 // The Billable desktop application: the controller over the user's data folder and settings,
-// behind the Qt main window.
+// behind the Qt main window. One application per data folder: a second start brings the running
+// window to the front.
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include "platform/qt/desktop_app.h"
 #include "platform/qt/quit_on_signals.h"
+#include "platform/qt/single_instance.h"
+#include "storage/data_files.h"
+#include "storage/data_folder_lock.h"
+
+namespace {
+
+// Another Billable holds the folder: bring it to the front, or say why nothing opens. Nothing in
+// the folder is touched either way.
+int handOverToRunningInstance(const std::string& folder,
+                              const billable::DataFolderLock::Attempt& attempt) {
+    if (attempt.heldByAnother && billable::SingleInstance::activateRunning(folder)) return 0;
+    QMessageBox::warning(nullptr, QStringLiteral("Billable"),
+                         attempt.heldByAnother ? QStringLiteral("Billable is already running.")
+                                               : QString::fromStdString(attempt.error));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -13,9 +33,17 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Deziriri_RIR"));
     QApplication::setDesktopFileName(QStringLiteral("billable"));
 
+    const std::string folder = billable::defaultDataFolder();
+    billable::DataFolderLock::Attempt attempt = billable::DataFolderLock::acquire(folder);
+    if (!attempt.lock) return handOverToRunningInstance(folder, attempt);
+    billable::removeStaleTemporaries(folder);
+
     billable::DesktopApp billable;
+    billable::SingleInstance singleInstance(folder, [&billable] { billable.bringToFront(); });
     // A log-out or `kill` quits like File > Quit, so everything is saved.
     billable::QuitOnSignals quitOnSignals;
+    QObject::connect(&quitOnSignals, &billable::QuitOnSignals::quitRequested, &billable,
+                     &billable::DesktopApp::quit);
     QApplication::setWindowIcon(billable.window().windowIcon());
     billable.show();
     return QApplication::exec();

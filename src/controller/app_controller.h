@@ -19,6 +19,7 @@
 #include "platform/notification_center.h"
 #include "platform/platform.h"
 #include "platform/strings_table.h"
+#include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "storage/settings.h"
 
@@ -96,6 +97,9 @@ public:
     void openVelmoraSite(Sender = {});
     void appHelpLink(Sender = {});
     void willTerminate(const Notification& notification);
+    // After the will-terminate save: when it failed, asks the user (naming each file and the
+    // reason) whether to try again. True for Retry; false when the application may end.
+    bool retryFailedSaveBeforeQuitting();
     // Shows, once, the notices of data files that could not be read at start-up.
     void windowDidShow();
     // Sends the action a button cell or menu item names ("startClockTimer:", "addClient:", ...).
@@ -191,6 +195,9 @@ private:
     MainWindowOutlets outlets_;
     RecordContextPtr context_;
     DataFileWriter writer_;
+    // What went wrong in the latest saveData, one sentence per file.
+    std::vector<std::string> lastSaveErrors_;
+    bool terminating_ = false;
     SaveFailureTracker saveFailures_;
     std::vector<UnreadableFile> unreadableFiles_;
     // Kinds whose unreadable file could not be copied aside: saving over it would lose it.

@@ -43,7 +43,8 @@ long factorFrom(long draw) {
 
 }  // namespace
 
-appController::appController(ControllerServices services) : services_(std::move(services)) {
+appController::appController(ControllerServices services)
+    : services_(std::move(services)), writer_(services_.clock, services_.dataFolder + "/backups") {
     auto environment =
         std::make_shared<RecordEnvironment>(services_.settings, services_.clock, services_.log);
     // Shares ownership of the whole environment, so the normaliser outlives every record.
@@ -247,7 +248,21 @@ void appController::deleteClient(Sender) {
 // ---- application
 
 void appController::willTerminate(const Notification&) {
+    // A failure now is asked about at once (retryFailedSaveBeforeQuitting), not left for a notice
+    // that would come after the window is gone.
+    terminating_ = true;
     postDataAdded();
+}
+
+bool appController::retryFailedSaveBeforeQuitting() {
+    if (lastSaveErrors_.empty()) return false;
+    std::string reasons;
+    for (const std::string& error : lastSaveErrors_)
+        reasons += (reasons.empty() ? "" : "\n") + error;
+    const int answer = services_.alerts.runAlertPanel(
+        text("quitSaveFailed"), withArguments(text("quitSaveFailedMsg"), {reasons}), text("sRetry"),
+        text("sQuitAnyway"), std::nullopt);
+    return answer == 1;
 }
 
 void appController::openVelmoraSite(Sender) {

@@ -31,7 +31,14 @@ bool appController::saveList(int kind, const std::vector<std::shared_ptr<R>>& li
         reportFailedSave(error);
         return false;
     }
-    const IoResult result = writer_.write(*path, encodeRecordList(rootKey(kind), list));
+    const WriteOutcome result = writer_.write(*path, encodeRecordList(rootKey(kind), list));
+    if (result.changedAside) {
+        logLine("File changed on disk, kept aside: " + *result.changedAside);
+        services_.notices.showNotice(
+            text("fileChanged"),
+            withArguments(text("fileChangedMsg"), {*path, *result.changedAside}));
+    }
+    if (result.backupError) logLine("Backup not made: " + *result.backupError);
     if (!result.ok) {
         logLine("File not saved: " + result.error);
         reportFailedSave(result.error);
@@ -40,7 +47,8 @@ bool appController::saveList(int kind, const std::vector<std::shared_ptr<R>>& li
 }
 
 void appController::reportFailedSave(const std::string& error) {
-    if (saveFailures_.failed())
+    lastSaveErrors_.push_back(error);
+    if (saveFailures_.failed() && !terminating_)
         services_.notices.showNotice(text("saveFailed"),
                                      withArguments(text("saveFailedMsg"), {error}));
 }
@@ -70,6 +78,7 @@ bool appController::saveDataToDisk(int kind) {
 
 void appController::saveData(const Notification& notification) {
     logLine("Received notification(save): " + notification.description());
+    lastSaveErrors_.clear();
     bool allSaved = true;
     for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
         allSaved = saveDataToDisk(kind) && allSaved;
@@ -84,6 +93,9 @@ void appController::loadList(int kind,
     std::vector<std::shared_ptr<R>> loaded;
     const LoadResult result = loadRecordList<R>(*path, rootKey(kind), context_, services_.log,
                                                 services_.clock.now(), loaded);
+    // What stands at the path now (nothing, when an unreadable file was moved aside) is what a
+    // save may replace without asking; anything else found there later was changed meanwhile.
+    writer_.noteRead(*path);
     if (result.status == LoadResult::Status::Unreadable) {
         // The list keeps what it held; the user hears of the file once the window shows. Without
         // a copy aside, the file is the only place its records are, so saves leave it alone.

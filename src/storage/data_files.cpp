@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "model/record_context.h"
 #include "platform/clock.h"
@@ -104,12 +105,47 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string asideName(const std::string& path, Date now) {
+// The file a write of `path` replaces: `path` itself or, when it is a symbolic link, the file the
+// link leads to (link by link), so that a data file kept elsewhere through a link stays linked
+// and its target keeps being updated. A link to nowhere names the file to create.
+IoResult followLinks(const std::string& path, std::string& target) {
+    constexpr int kMostLinks = 40;
+    fs::path current = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
+            target = current.string();
+            return {};
+        }
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return failure(path, "its symbolic link cannot be read (" + ec.message() + ")");
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return failure(path, "it is a symbolic link that leads round in a circle");
+}
+
+bool syncFolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = ::fsync(fd);
+    // Some file systems cannot flush a folder at all; their renames are as safe as they get.
+    if (result != 0 && (errno == EINVAL || errno == ENOTSUP)) result = 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result == 0;
+}
+
+}  // namespace
+
+std::string asidePath(const std::string& path, std::string_view reason, Date now) {
     const LocalTimeParts t = localTimeParts(now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
-    const std::string base = path + ".unreadable-" + stamp;
+    const std::string base = path + "." + std::string(reason) + "-" + stamp;
     std::error_code ec;
     if (!fs::exists(base, ec)) return base;
     for (int n = 2; n < 1000; ++n) {
@@ -118,8 +154,6 @@ std::string asideName(const std::string& path, Date now) {
     }
     return base + "-" + std::to_string(::getpid());
 }
-
-}  // namespace
 
 const char* dataFileName(int kind) {
     return validKind(kind) ? kFileNames[kind] : nullptr;
@@ -160,15 +194,17 @@ IoResult ensureFolder(const std::string& folder) {
 }
 
 IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string target;
+    if (const IoResult followed = followLinks(path, target); !followed.ok) return followed;
     std::string tempPath;
-    const int fd = createTemporary(path, tempPath);
+    const int fd = createTemporary(target, tempPath);
     if (fd < 0)
         return failure(path, "cannot create a temporary file beside it (" + errnoText(errno) + ")");
     TemporaryFile temp(fd, tempPath);
 
     // A replaced file keeps its permissions.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(temp.fd(), old.st_mode & 07777);
 
     if (!writeAll(temp.fd(), bytes))
@@ -176,12 +212,58 @@ IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (::fsync(temp.fd()) != 0)
         return failure(path, "flushing to disk failed (" + errnoText(errno) + ")");
     if (!temp.close()) return failure(path, "closing failed (" + errnoText(errno) + ")");
-    if (::rename(temp.path().c_str(), path.c_str()) != 0) {
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) {
         return failure(path, "replacing the old file failed (" + errnoText(errno) + ")");
     }
-    // The folder is not fsynced: should the machine stop before the rename reaches the disk,
-    // the old file is still there, whole, which is all this promises.
     temp.release();
+    // The rename itself reaches the disk only with the folder: until then a power cut could bring
+    // back the old file, so a save is not done before the folder is flushed too.
+    if (!syncFolderOf(target))
+        return failure(path, "flushing its folder to disk failed (" + errnoText(errno) + ")");
+    return {};
+}
+
+IoResult copyFileAtomically(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return failure(to, "\"" + from + "\" cannot be opened (" + errnoText(errno) + ")");
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return failure(to, "\"" + from + "\" is not a regular file");
+    }
+    std::string tempPath;
+    const int out = createTemporary(to, tempPath);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return failure(to, "cannot create a temporary file beside it (" + errnoText(error) + ")");
+    }
+    TemporaryFile temp(out, tempPath);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(in);
+            return failure(to, "reading \"" + from + "\" failed (" + errnoText(error) + ")");
+        }
+        if (n == 0) break;
+        if (!writeAll(temp.fd(), {buffer.data(), static_cast<std::size_t>(n)})) {
+            const int error = errno;
+            ::close(in);
+            return failure(to, "writing failed (" + errnoText(error) + ")");
+        }
+    }
+    ::close(in);
+    if (::fsync(temp.fd()) != 0)
+        return failure(to, "flushing to disk failed (" + errnoText(errno) + ")");
+    if (!temp.close()) return failure(to, "closing failed (" + errnoText(errno) + ")");
+    if (::rename(temp.path().c_str(), to.c_str()) != 0)
+        return failure(to, "naming the copy failed (" + errnoText(errno) + ")");
+    temp.release();
+    if (!syncFolderOf(to))
+        return failure(to, "flushing its folder to disk failed (" + errnoText(errno) + ")");
     return {};
 }
 
@@ -207,7 +289,8 @@ ssize_t readAt(int fd, char* out, std::size_t count, std::size_t offset) {
 
 FileRead readWholeFile(const std::string& path) {
     FileRead result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe standing where a data file belongs cannot hang the start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return result;
         result.status = FileRead::Status::Failed;
@@ -219,6 +302,14 @@ FileRead readWholeFile(const std::string& path) {
         ::close(fd);
         result.status = FileRead::Status::Failed;
         result.error = "it is not a regular file";
+        return result;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kLargestDataFile) {
+        ::close(fd);
+        result.status = FileRead::Status::Failed;
+        result.tooLarge = true;
+        result.error = "it holds " + std::to_string(st.st_size) +
+                       " bytes, far more than any data file of Billable";
         return result;
     }
     std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;  // room to notice growth
@@ -264,12 +355,20 @@ LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::
     result.message =
         "The data file \"" + path + "\" could not be read: " + std::string(sentence) + ".";
     if (file.status == FileRead::Status::Read) {
-        const std::string aside = asideName(path, now);
+        const std::string aside = asidePath(path, "unreadable", now);
         const IoResult copied = writeFileAtomically(aside, file.bytes());
         if (copied.ok) {
             result.asidePath = aside;
         } else {
             result.message += " No copy could be kept aside: " + copied.error;
+        }
+    } else if (file.tooLarge) {
+        // Too large to copy: the file itself (or the link to it) is moved aside, untouched.
+        const std::string aside = asidePath(path, "unreadable", now);
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            result.asidePath = aside;
+        } else {
+            result.message += " It could not be moved aside (" + errnoText(errno) + ").";
         }
     }
     log.line("main: Caught " + std::string(name) + ": " + std::string(sentence) + " (" + path +
@@ -293,35 +392,5 @@ SettingsBatch::~SettingsBatch() {
 }
 
 }  // namespace data_files_detail
-
-std::optional<DataFileWriter::FileStamp> DataFileWriter::stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    FileStamp stamp;
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
-    stamp.size = static_cast<long long>(st.st_size);
-    stamp.modifiedNs =
-        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
-IoResult DataFileWriter::write(const std::string& path, std::string_view bytes) {
-    const auto known = written_.find(path);
-    if (known != written_.end() && known->second.bytes == bytes) {
-        const std::optional<FileStamp> now = stampOf(path);
-        if (now && *now == known->second.stamp) return {};
-    }
-    const IoResult result = writeFileAtomically(path, bytes);
-    const std::optional<FileStamp> stamp = result.ok ? stampOf(path) : std::nullopt;
-    if (!stamp) {
-        written_.erase(path);
-        return result;
-    }
-    Written& entry = written_[path];
-    entry.bytes.assign(bytes);
-    entry.stamp = *stamp;
-    return result;
-}
 
 }  // namespace billable

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +53,21 @@ IoResult ensureFolder(const std::string& folder);
 // Replaces `path` with `bytes`: a temporary file in the same folder, written, fsynced and renamed
 // over the old file. On any failure the old file stays as it was, the temporary file is removed
 // and the result says what went wrong.
+// A symbolic link at `path` is followed: the file it leads to is replaced, in its own folder, and
+// the link stays. The folder is flushed after the rename, so the new file is on disk when this
+// returns.
 IoResult writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Copies the regular file `from` (links followed) to `to`, as writeFileAtomically writes: `to`
+// appears whole or not at all.
+IoResult copyFileAtomically(const std::string& from, const std::string& to);
+
+// A free name beside `path` for keeping its bytes aside: "<path>.<reason>-YYYYMMDD-HHMMSS" (local
+// time of `now`), with "-2", "-3", ... when that is taken.
+std::string asidePath(const std::string& path, std::string_view reason, Date now);
+
+// No data file of Billable comes near this size; a larger file is refused before it is read.
+inline constexpr std::uint64_t kLargestDataFile = std::uint64_t{1} << 30;
 
 // One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
 // encoded under its class name.
@@ -104,6 +118,7 @@ struct FileRead {
     enum class Status { Missing, Read, Failed } status = Status::Missing;
     std::unique_ptr<char[]> data;  // not zero-filled first: a data file may be tens of megabytes
     std::size_t size = 0;
+    bool tooLarge = false;  // Failed before reading: larger than kLargestDataFile
     std::string error;
     std::string_view bytes() const { return {data.get(), size}; }
 };
@@ -140,8 +155,8 @@ private:
 
 // The records of one data file's bytes, read through their initWithCoder. Has no side effects
 // beyond the records' own log lines; throws ArchiveError (or another std::exception) when the
-// bytes are not a readable archive of records of class R under `rootKey`. A root without the key
-// gives an empty list.
+// bytes are not a readable archive of records of class R under `rootKey`. A root without that
+// list is refused too: such a file holds something, and it was not read.
 template <class R>
 std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::string_view rootKey,
                                                  const RecordContextPtr& ctx) {
@@ -150,15 +165,16 @@ std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::st
     const detail::SettingsBatch batch(ctx);
     KeyedUnarchiver coder(bytes);
     const std::optional<std::size_t> count = coder.openRootList(rootKey);
+    if (!count) throw ArchiveError("its root holds no list under \"" + std::string(rootKey) + "\"");
     // A record takes more than eight bytes of the file, so a damaged count cannot make this ask
     // for much more than the file's own size.
-    if (count) loaded.reserve(std::min(*count, bytes.size() / 8));
+    loaded.reserve(std::min(*count, bytes.size() / 8));
     // Long lists are made in blocks (see RecordPool); a short one would leave a block mostly
     // empty.
     RecordPool pool;
     std::optional<RecordPool::Scope> poolScope;
-    if (count && *count >= detail::kPooledRecords) poolScope.emplace(pool);
-    for (std::size_t i = 0; count && i < *count; ++i) {
+    if (*count >= detail::kPooledRecords) poolScope.emplace(pool);
+    for (std::size_t i = 0; i < *count; ++i) {
         detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
         if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));
     }
@@ -193,28 +209,5 @@ LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
     result.status = LoadResult::Status::Loaded;
     return result;
 }
-
-// Remembers what it last wrote to each path; a write of identical bytes to an unchanged file
-// (same size, modification time and identity) is skipped. Every other write is atomic.
-class DataFileWriter {
-public:
-    IoResult write(const std::string& path, std::string_view bytes);
-
-private:
-    struct FileStamp {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = -1;
-        long long modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    struct Written {
-        std::string bytes;
-        FileStamp stamp;
-    };
-    static std::optional<FileStamp> stampOf(const std::string& path);
-
-    std::map<std::string, Written> written_;
-};
 
 }  // namespace billable

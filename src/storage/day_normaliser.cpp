@@ -40,7 +40,8 @@ const char* DayNormaliser::patternForSetting(int setting) {
 
 OptDate DayNormaliser::normalise(const OptDate& date) {
     // The setting is read (and logged) for every date, absent ones included. Both of its
-    // patterns keep day, month and two-digit year, so the day stored does not depend on it.
+    // patterns name the same day, so the day stored does not depend on it; the full year is kept
+    // (a year passed through two digits would come back in the wrong century).
     settings_.getDateFormatSetting();
     if (!date) return std::nullopt;
     if (!(*date >= kFirstSupported && *date < kEndSupported)) {
@@ -61,32 +62,22 @@ void DayNormaliser::endBatch() {
     settings_.endBatch();
 }
 
-// The result depends on the date, the time zone and today's year only; the cache is dropped when
-// either of the last two changes.
+// The result depends on the date and the time zone only; the cache is dropped when the zone
+// changes.
 Date DayNormaliser::normaliseFinite(Date date) {
     if (batchDepth_ == 0) dropCacheIfZoneChanged();
-    const int year = todaysYear();
-    if (year != resultsYear_ || results_.empty()) {
-        dropResults();
-        resultsYear_ = year;
-    }
+    if (results_.empty()) dropResults();
     const auto bits = std::bit_cast<std::uint64_t>(date);
     const std::uint64_t mixed = (bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL;
     Result& slot = results_[(mixed >> 40) & (kResultSlots - 1)];
     if (slot.bits == bits) return slot.value;
-    const Date value = computeFinite(date);
+    const Date value = dayOf(date).start;
     slot = {bits, value};
     return value;
 }
 
 void DayNormaliser::dropResults() {
     results_.assign(kResultSlots, Result{});
-}
-
-Date DayNormaliser::computeFinite(Date date) {
-    const LocalDay day = dayOf(date);
-    const int year = widenedYear(day.year);
-    return year == day.year ? day.start : startOfDay(year, day.month, day.day);
 }
 
 DayNormaliser::LocalDay DayNormaliser::dayOf(Date date) {
@@ -120,34 +111,6 @@ void DayNormaliser::remember(const LocalDay& day) {
     }
 }
 
-Date DayNormaliser::startOfDay(int year, int month, int day) {
-    const DayKey key{year, month, day};
-    if (auto it = starts_.find(key); it != starts_.end()) return it->second;
-    if (starts_.size() >= kMaxCachedDays) starts_.clear();
-    const Date start = dateFromLocalParts({year, month, day, 0, 0, 0});
-    starts_.emplace(key, start);
-    return start;
-}
-
-int DayNormaliser::todaysYear() {
-    const Date now = clock_.now();
-    if (!today_.holds(now)) {
-        const LocalTimeParts parts = localTimeParts(now);
-        today_.year = parts.year;
-        today_.start = dateFromLocalParts({parts.year, parts.month, parts.day, 0, 0, 0});
-        today_.next = dateFromLocalParts({parts.year, parts.month, parts.day + 1, 0, 0, 0});
-    }
-    return today_.year;
-}
-
-// A two-digit year is read back into the hundred years from 80 years before today's year.
-int DayNormaliser::widenedYear(int year) {
-    const int first = todaysYear() - 80;
-    const int twoDigits = ((year % 100) + 100) % 100;
-    const int firstTwoDigits = ((first % 100) + 100) % 100;
-    return first + ((twoDigits - firstTwoDigits) + 100) % 100;
-}
-
 // The caches hold local days of one time zone; a test (or a user's shell) that changes TZ and
 // calls tzset() gets fresh ones.
 void DayNormaliser::dropCacheIfZoneChanged() {
@@ -157,10 +120,8 @@ void DayNormaliser::dropCacheIfZoneChanged() {
     if (tz ? (zone_ && *zone_ == tz) : !zone_) return;
     zone_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     byUtcDay_.clear();
-    starts_.clear();
     results_.clear();
     lastDay_ = {};
-    today_ = {};
 }
 
 }  // namespace billable

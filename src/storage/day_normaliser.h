@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +15,8 @@
 namespace billable {
 
 // Reduces a date to the start of its local calendar day (time zone as the environment gives it),
-// with its year passed through two digits and widened into the window from 80 years before to
-// 20 years after today's year. Every record date setter stores its date through here.
+// keeping its year: every day of the years 1 to 9999 comes back as itself. Every record date
+// setter stores its date through here.
 class DayNormaliser {
 public:
     DayNormaliser(SettingsFile& settings, const Clock& clock, Log& log);
@@ -49,14 +47,10 @@ private:
         int year = 0, month = 0, day = 0;
         bool holds(Date d) const { return start <= d && d < next; }
     };
-    using DayKey = std::tuple<int, int, int>;
 
     Date normaliseFinite(Date date);
     // The local day holding `date`, from the cache when it holds it.
     LocalDay dayOf(Date date);
-    Date startOfDay(int year, int month, int day);
-    int todaysYear();
-    int widenedYear(int year);
     void dropCacheIfZoneChanged();
 
     // The result for one exact date. A load meets the same few thousand days again and again,
@@ -66,7 +60,6 @@ private:
         Date value = 0;
     };
     static constexpr std::uint64_t kNoDate = 0x7FF8DEADBEEF0001ULL;
-    Date computeFinite(Date date);
     void dropResults();
 
     // Local days overlapping one UTC day (at most three: a short day can sit between two).
@@ -84,10 +77,7 @@ private:
     const char* zonePointer_ = nullptr;
     std::unordered_map<std::int64_t, Bucket> byUtcDay_;
     LocalDay lastDay_;
-    LocalDay today_;
-    std::map<DayKey, Date> starts_;  // first moments of days met only after widening
-    std::vector<Result> results_;    // direct-mapped by the date's bits, for resultsYear_
-    int resultsYear_ = 0;
+    std::vector<Result> results_;  // direct-mapped by the date's bits
     int batchDepth_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // asked for once per reload, cells are formatted by kind, edits reach the data source, and
 // button cells paint, click and answer the keyboard without repainting in a loop.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDateEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -69,6 +70,11 @@ Row sessionRow(const std::string& project, Date day, OptDate start, OptDate end)
     return row;
 }
 
+// What the application clock says (not the system clock): 2026-12-11 09:30:15.
+QDateTime appClockNow() {
+    return QDateTime(QDate(2026, 12, 11), QTime(9, 30, 15));
+}
+
 // A table on screen (offscreen platform) over the session columns of this run.
 struct SessionTable {
     FakeSource source;
@@ -91,6 +97,7 @@ private slots:
     void cellsShowByKind();
     void editsReachTheDataSource();
     void dateCellsEditWithADateEditor();
+    void untouchedEditorsWriteNothing();
     void tableBehindAnotherTabAsksNothing();
     void equalCellChangesNothing();
     void reinstallingCellsOnEveryRequestDoesNotRepaintForever();
@@ -200,7 +207,7 @@ void TableAdapterTest::dateCellsEditWithADateEditor() {
     t.source.rows.push_back(sessionRow("P", localMoment(11, 0, 0, 0), {}, {}));
     t.table.reloadData();
     t.adapter().setDateFormat(1);
-    t.view.setItemDelegate(new CellEditorDelegate(&t.view));
+    t.view.setItemDelegate(new CellEditorDelegate(appClockNow, &t.view));
     t.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.view));
     t.view.setFocus();
@@ -215,6 +222,47 @@ void TableAdapterTest::dateCellsEditWithADateEditor() {
     QTRY_COMPARE(t.source.writes.size(), std::size_t{1});
     QVERIFY(std::get<1>(t.source.writes[0]) ==
             Value::date(dateFromLocalParts({2026, 12, 24, 0, 0, 0})));
+}
+
+// Opening an editor and leaving it, by focus or by a tab change, writes nothing: an empty stamp
+// stays empty, an absent text stays absent. Enter on an empty stamp stores what the editor shows,
+// the application clock's moment.
+void TableAdapterTest::untouchedEditorsWriteNothing() {
+    SessionTable t;
+    t.source.rows.push_back(sessionRow("P", localMoment(11, 0, 0, 0), {}, {}));
+    t.source.rows[0].erase("clientName");
+    t.table.reloadData();
+    auto* editors = new CellEditorDelegate(appClockNow, &t.view);
+    t.view.setItemDelegate(editors);
+    t.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.view));
+
+    const auto open = [&](const char* key) {
+        t.view.setFocus();
+        t.view.setCurrentIndex(t.cell(0, key));
+        QTest::keyClick(&t.view, Qt::Key_F2);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    auto* stamp = qobject_cast<QDateTimeEdit*>(open("startTime"));
+    QVERIFY(stamp);
+    QCOMPARE(stamp->dateTime(), appClockNow());
+    t.view.setFocus();  // focus leaves the editor
+    QTRY_VERIFY(!t.view.viewport()->findChild<QDateTimeEdit*>() ||
+                !t.view.viewport()->findChild<QDateTimeEdit*>()->isVisible());
+    QVERIFY(open("clientName"));
+    editors->commitOpenEditor();  // as a tab change does
+    QVERIFY(open("projectName"));
+    editors->commitOpenEditor();
+    QCoreApplication::processEvents();
+    QCOMPARE(t.source.writes.size(), std::size_t{0});
+
+    stamp = qobject_cast<QDateTimeEdit*>(open("startTime"));
+    QVERIFY(stamp);
+    QTest::keyClick(stamp, Qt::Key_Return);
+    QTRY_COMPARE(t.source.writes.size(), std::size_t{1});
+    QCOMPARE(std::get<0>(t.source.writes[0]), std::string("startTime"));
+    QVERIFY(std::get<1>(t.source.writes[0]) == Value::date(localMoment(11, 9, 30, 15)));
 }
 
 void TableAdapterTest::tableBehindAnotherTabAsksNothing() {

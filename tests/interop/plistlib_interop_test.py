@@ -295,6 +295,17 @@ class PlistlibFilesLoad(unittest.TestCase):
             self.assertIsNone(data["projects"])
             self.assertEqual(len(data["sessions"]), 2)
 
+    def test_a_damaged_root_key_is_unreadable_not_an_empty_list(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.write_all(folder, plistlib.FMT_BINARY, True)
+            archive = build_archive("sessionr", "Session", SESSIONS)
+            with open(os.path.join(folder, "sessions.hvd"), "wb") as f:
+                plistlib.dump(archive, f, fmt=plistlib.FMT_BINARY, sort_keys=False)
+            result = data_tool("dump", "--json", folder)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("sessions.hvd", result.stderr)
+            self.assertIsNone(json.loads(result.stdout)["sessions"])
+
 
 def python_totals(projects, sessions):
     """Every project's total as computed independently: each session's whole seconds (end minus

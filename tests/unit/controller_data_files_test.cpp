@@ -138,6 +138,97 @@ TEST_F(ControllerDataFiles, AnUnreadableFileIsReportedAfterTheWindowShowsAndTheO
     EXPECT_EQ(test::readFile(aside), garbage);
 }
 
+// One damaged byte in the root key ("sessions" read as "sessionr") leaves a file that parses but
+// holds no list of sessions: it starts empty, as the loader says, but the file is kept aside and
+// the user told before any save replaces it.
+TEST_F(ControllerDataFiles, ADamagedRootKeyIsKeptAsideAndReported) {
+    {
+        appController& c = app.start();
+        c.addClient();
+        app.clientsView.selectRow(0);
+        c.addProject();
+        app.projectsView.selectRow(0);
+        for (int i = 0; i < 3; ++i) c.addSession();
+        app.terminate();
+        app.stop();
+    }
+    std::string bytes = test::readFile(app.dataFile(kSessionsKind));
+    const std::size_t key = bytes.find("sessions");
+    ASSERT_NE(key, std::string::npos);
+    bytes[key + 7] = 'r';
+    test::writeFile(app.dataFile(kSessionsKind), bytes);
+
+    appController& c = app.start();
+    EXPECT_TRUE(c.storedSessions().empty());
+    c.windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_NE(app.notices.shown()[0].message.find(app.dataFile(kSessionsKind)), std::string::npos);
+    saveAll();
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(app.dataFolder()))
+        if (entry.path().filename().string().starts_with("sessions.hvd.unreadable-"))
+            kept = test::readFile(entry.path().string()) == bytes;
+    EXPECT_TRUE(kept);
+}
+
+// Quitting with a save that fails asks at once, naming the file and the reason, and tries again
+// for as long as the user chooses Retry.
+TEST_F(ControllerDataFiles, AFailedSaveAtQuitIsAskedAboutBeforeQuitting) {
+    appController& c = app.start();
+    c.addClient();
+    saveAll();
+    blockDataFolder();
+    c.addClient();  // its save fails, and says so
+
+    const std::size_t notices = app.notices.shown().size();
+    app.terminate();
+    EXPECT_EQ(app.notices.shown().size(), notices);  // no notice for a window about to go
+    app.alerts.queueAnswer(1);                 // Retry
+    EXPECT_TRUE(c.retryFailedSaveBeforeQuitting());
+    ASSERT_EQ(app.alerts.shown().size(), 1u);
+    const AlertRecord& alert = app.alerts.shown()[0];
+    EXPECT_EQ(alert.title, text("quitSaveFailed"));
+    EXPECT_NE(alert.message.find(app.dataFile(kClientsKind)), std::string::npos) << alert.message;
+    EXPECT_EQ(alert.first, text("sRetry"));
+    EXPECT_EQ(alert.second, text("sQuitAnyway"));
+
+    app.terminate();
+    app.alerts.queueAnswer(0);  // Quit Anyway
+    EXPECT_FALSE(c.retryFailedSaveBeforeQuitting());
+
+    unblockDataFolder();
+    app.terminate();
+    EXPECT_FALSE(c.retryFailedSaveBeforeQuitting());
+    EXPECT_EQ(app.alerts.shown().size(), 2u);  // nothing to ask once it worked
+    app.stop();
+    EXPECT_EQ(app.start().arrClients().size(), 2u);
+}
+
+// A data file replaced behind the application's back (a sync tool restoring an old copy, a
+// second window) is kept aside, byte for byte, and the user told, before the next save.
+TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
+    appController& c = app.start();
+    c.addClient();
+    saveAll();
+    const std::string theirs = test::readFile(app.dataFile(kClientsKind)) + "their edit";
+    test::writeFile(app.dataFile(kClientsKind), theirs);
+    saveAll();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("fileChanged"));
+    const std::string aside = app.dataFile(kClientsKind) + ".changed-20261211-100000";
+    EXPECT_NE(app.notices.shown()[0].message.find(aside), std::string::npos);
+    EXPECT_EQ(test::readFile(aside), theirs);
+    EXPECT_NE(test::readFile(app.dataFile(kClientsKind)), theirs);
+    saveAll();
+    EXPECT_EQ(app.notices.shown().size(), 1u);
+
+    // The previous version of the day's first replacement is kept among the backups.
+    app.clock.advance(86400);
+    const std::string yesterday = test::readFile(app.dataFile(kClientsKind));
+    c.addClient();  // saves
+    EXPECT_EQ(test::readFile(app.dataFolder() + "/backups/clients.hvd.2026-12-12"), yesterday);
+}
+
 TEST_F(ControllerDataFiles, KindsOutsideTheFourMainFilesWriteNothing) {
     appController& c = app.start();
     fs::remove_all(app.dataFolder());

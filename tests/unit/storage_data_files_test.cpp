@@ -13,7 +13,9 @@
 #include "model/session.h"
 #include "platform/keyed_archive.h"
 #include "platform/plist.h"
+#include "storage/data_file_writer.h"
 #include "storage/data_files.h"
+#include "storage/data_folder_lock.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "unit/test_support.h"
@@ -210,10 +212,41 @@ TEST_F(LoadTest, AListWrittenAndLoadedComesBackInOrderFromBinaryOrXml) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(LoadTest, ARootWithoutTheKeyLoadsAsAnEmptyList) {
-    test::writeFile(path, encodeRecordList<Memo>("other", memos({{"x", 1.0}})));
-    EXPECT_EQ(load(loaded).status, LoadResult::Status::Loaded);
-    EXPECT_TRUE(loaded.empty());
+// A root that is not {"memos": [...]} holds something that was not read: like an unreadable
+// file, it is copied aside before anything could be saved over it.
+TEST_F(LoadTest, ARootWithoutTheExpectedListIsUnreadable) {
+    KeyedArchiver nullList;
+    const std::string damagedKey = encodeRecordList<Memo>("memor", memos({{"x", 1.0}}));
+    for (const std::string& bytes :
+         {encodeRecordList<Memo>("other", memos({{"x", 1.0}})), damagedKey, nullList.finish("")}) {
+        test::writeFile(path, bytes);
+        const LoadResult r = load(loaded);
+        EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+        EXPECT_NE(r.message.find("no list under \"memos\""), std::string::npos) << r.message;
+        ASSERT_TRUE(r.asidePath.has_value());
+        EXPECT_EQ(test::readFile(*r.asidePath), bytes);
+        EXPECT_EQ(loaded.size(), 1u);
+    }
+}
+
+// Nothing larger than any real data file is read; the file is moved aside, whole. A pipe in
+// place of a file does not hang the start-up.
+TEST_F(LoadTest, AHugeFileOrAPipeIsRefusedBeforeReading) {
+    test::writeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kLargestDataFile + 1)), 0);  // sparse
+    LoadResult r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_NE(r.message.find("far more than any data file"), std::string::npos) << r.message;
+    ASSERT_TRUE(r.asidePath.has_value());
+    EXPECT_EQ(fs::file_size(*r.asidePath), kLargestDataFile + 1);
+    EXPECT_FALSE(fs::exists(path));
+    fs::remove(*r.asidePath);
+
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    r = load(loaded);
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_FALSE(r.asidePath.has_value());
+    EXPECT_EQ(loaded.size(), 1u);
 }
 
 TEST_F(LoadTest, AnUnreadableFileIsCopiedAsideUntouchedAndTheListKept) {
@@ -326,9 +359,14 @@ protected:
         ::stat(path.c_str(), &st);
         return st.st_ino;
     }
+    std::vector<std::string> backups() const {
+        return fs::exists(dir + "/backups") ? filesIn(dir + "/backups")
+                                            : std::vector<std::string>{};
+    }
     std::string dir = test::makeTempDir("data_files_writer");
     std::string path = dir + "/clients.hvd";
-    DataFileWriter writer;
+    ManualClock clock{kNow};
+    DataFileWriter writer{clock, dir + "/backups"};
 };
 
 TEST_F(WriterTest, IdenticalBytesToAnUnchangedFileAreNotWrittenAgain) {
@@ -340,30 +378,134 @@ TEST_F(WriterTest, IdenticalBytesToAnUnchangedFileAreNotWrittenAgain) {
     EXPECT_EQ(test::readFile(path), "different");
 }
 
-TEST_F(WriterTest, AFileChangedOnDiskIsWrittenAgain) {
+// Whatever another program left at the path (a new version written in place, a file put there
+// by renaming, a file where there was none) is copied aside, byte for byte, before the write.
+TEST_F(WriterTest, AFileChangedOnDiskIsKeptAsideThenWritten) {
     ASSERT_TRUE(writer.write(path, "mine").ok);
     test::writeFile(path, "theirs, and longer");
-    ASSERT_TRUE(writer.write(path, "mine").ok);
+    WriteOutcome r = writer.write(path, "mine");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.changedAside.has_value());
+    EXPECT_EQ(*r.changedAside, path + ".changed-20261211-143000");
+    EXPECT_EQ(test::readFile(*r.changedAside), "theirs, and longer");
     EXPECT_EQ(test::readFile(path), "mine");
-
-    fs::remove(path);
-    ASSERT_TRUE(writer.write(path, "mine").ok);
-    EXPECT_EQ(test::readFile(path), "mine");
+    EXPECT_FALSE(writer.write(path, "mine").changedAside);  // told once
 
     // Same size, new file in its place (as another program saving atomically would leave it).
     test::writeFile(dir + "/other", "MINE");
     fs::rename(dir + "/other", path);
-    ASSERT_TRUE(writer.write(path, "mine").ok);
+    r = writer.write(path, "mine");
+    ASSERT_TRUE(r.changedAside.has_value());
+    EXPECT_EQ(test::readFile(*r.changedAside), "MINE");
     EXPECT_EQ(test::readFile(path), "mine");
+
+    // A file that went away is simply written again.
+    fs::remove(path);
+    r = writer.write(path, "mine");
+    EXPECT_TRUE(r.ok && !r.changedAside);
+    EXPECT_EQ(test::readFile(path), "mine");
+
+    // A file that appeared where there was none when it was read.
+    const std::string fresh = dir + "/projects.hvd";
+    writer.noteRead(fresh);
+    test::writeFile(fresh, "a second window's projects");
+    r = writer.write(fresh, "mine");
+    ASSERT_TRUE(r.changedAside.has_value());
+    EXPECT_EQ(test::readFile(*r.changedAside), "a second window's projects");
+}
+
+TEST_F(WriterTest, TheFileAsItWasReadIsReplacedWithoutACopy) {
+    test::writeFile(path, "as loaded");
+    writer.noteRead(path);
+    const WriteOutcome r = writer.write(path, "saved");
+    EXPECT_TRUE(r.ok && !r.changedAside);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"backups", "clients.hvd"}));
 }
 
 TEST_F(WriterTest, AFailedWriteIsReportedAndNotRemembered) {
+    writer.noteRead(path);
     fs::create_directory(path);
     EXPECT_FALSE(writer.write(path, "x").ok);
     EXPECT_FALSE(writer.write(path, "x").ok);  // tried again, not skipped
     fs::remove(path);
     EXPECT_TRUE(writer.write(path, "x").ok);
     EXPECT_EQ(test::readFile(path), "x");
+}
+
+// The first replacement of each day keeps the version it replaces; the newest fourteen stay.
+TEST_F(WriterTest, TheFirstReplacementOfEachDayKeepsTheOldVersion) {
+    writer.noteRead(path);
+    ASSERT_TRUE(writer.write(path, "day 0, first").ok);  // nothing to keep yet
+    EXPECT_TRUE(backups().empty());
+    ASSERT_TRUE(writer.write(path, "day 0, second").ok);
+    ASSERT_TRUE(writer.write(path, "day 0, third").ok);
+    EXPECT_EQ(backups(), std::vector<std::string>{"clients.hvd.2026-12-11"});
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-11"), "day 0, first");
+
+    for (int day = 1; day <= 20; ++day) {
+        clock.advance(86400);
+        ASSERT_TRUE(writer.write(path, "day " + std::to_string(day)).ok);
+    }
+    const std::vector<std::string> kept = backups();
+    ASSERT_EQ(kept.size(), 14u);
+    EXPECT_EQ(kept.front(), "clients.hvd.2026-12-18");
+    EXPECT_EQ(kept.back(), "clients.hvd.2026-12-31");
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-31"), "day 19");
+
+    // A backup made earlier today (by an earlier run) is not replaced.
+    DataFileWriter later{clock, dir + "/backups"};
+    later.noteRead(path);
+    ASSERT_TRUE(later.write(path, "day 20, again").ok);
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-31"), "day 19");
+}
+
+// A data file kept elsewhere through a link: its target is replaced, in its own folder, and the
+// link stays a link.
+TEST_F(WriterTest, ALinkedFileIsWrittenThroughTheLink) {
+    const std::string synced = test::makeTempDir("data_files_synced");
+    test::writeFile(synced + "/clients.hvd", "old");
+    fs::create_symlink(synced + "/clients.hvd", path);
+    writer.noteRead(path);
+    const WriteOutcome r = writer.write(path, "new");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(test::readFile(synced + "/clients.hvd"), "new");
+    EXPECT_EQ(filesIn(synced), std::vector<std::string>{"clients.hvd"});
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-11"), "old");
+
+    fs::remove(path);
+    fs::create_symlink("clients.hvd", path);  // a link to itself
+    EXPECT_FALSE(writeFileAtomically(path, "x").ok);
+    EXPECT_TRUE(fs::is_symlink(path));
+}
+
+TEST(DataFolderLockTest, OneHolderAtATimeAndStaleTemporariesGo) {
+    const std::string dir = test::makeTempDir("data_folder_lock") + "/Deziriri_RIR";
+    DataFolderLock::Attempt first = DataFolderLock::acquire(dir);
+    ASSERT_TRUE(first.lock) << first.error;
+    const DataFolderLock::Attempt second = DataFolderLock::acquire(dir);
+    EXPECT_FALSE(second.lock);
+    EXPECT_TRUE(second.heldByAnother);
+    first.lock.reset();
+    EXPECT_TRUE(DataFolderLock::acquire(dir).lock);
+
+    // A lock left by a process that is gone is taken over.
+    test::writeFile(dir + "/billable.lock", "999999999\nbillable\n\n");
+    EXPECT_TRUE(DataFolderLock::acquire(dir).lock);
+
+    const std::vector<std::string> stale = {"sessions.hvd.tmp-4242-1", "clients.hvd.tmp-1-17",
+                                            "sessions.hvd.unreadable-20261211-143000.tmp-9-2"};
+    const std::vector<std::string> kept = {"sessions.hvd", "notes.tmp-1-2", "sessions.hvd.tmp-x-1",
+                                           "sessions.hvd.tmp-12"};
+    for (const std::string& name : stale) test::writeFile(dir + "/" + name, "half");
+    for (const std::string& name : kept) test::writeFile(dir + "/" + name, "mine");
+    fs::create_directory(dir + "/backups");
+    test::writeFile(dir + "/backups/sessions.hvd.2026-12-11.tmp-5-1", "half");
+    test::writeFile(dir + "/backups/sessions.hvd.2026-12-10", "whole");
+    EXPECT_EQ(removeStaleTemporaries(dir), 4);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+    EXPECT_EQ(filesIn(dir + "/backups"), std::vector<std::string>{"sessions.hvd.2026-12-10"});
 }
 
 }  // namespace

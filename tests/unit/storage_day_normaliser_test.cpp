@@ -207,27 +207,22 @@ TEST_F(DayNormaliserTest, ABatchLooksAtTheZoneOnce) {
     days.endBatch();
 }
 
-TEST_F(DayNormaliserTest, TwoDigitYearsWidenAroundToday) {
-    struct Case {
-        int year;
-        int expected;
-    };
-    // Today is in 2024: the window runs from 1944 to 2043.
-    const Case cases[] = {{2007, 2007}, {2000, 2000}, {2099, 1999}, {2043, 2043}, {2044, 1944},
-                          {1950, 1950}, {1944, 1944}, {1930, 2030}, {1, 2001},    {9999, 1999}};
-    for (const Case& c : cases) {
-        const OptDate got = days.normalise(localMoment("UTC", c.year, 6, 15, 13, 0));
-        EXPECT_EQ(got, OptDate(localMoment("UTC", c.expected, 6, 15, 0, 0))) << c.year;
+// The year is kept whole: a project ending in 2050 does not come back in 1950, nor a date of 1999
+// in 2099, whatever today's year.
+TEST_F(DayNormaliserTest, EveryYearComesBackAsItself) {
+    for (const Date today :
+         {localMoment("UTC", 2024, 3, 1, 12, 0), localMoment("UTC", 2090, 1, 1, 12, 0)}) {
+        clock.set(today);
+        for (const int year : {1, 99, 1900, 1944, 1950, 1999, 2000, 2007, 2043, 2044, 2046, 2050,
+                               2099, 2100, 2107, 9999}) {
+            const OptDate got = days.normalise(localMoment("UTC", year, 6, 15, 13, 0));
+            EXPECT_EQ(got, OptDate(localMoment("UTC", year, 6, 15, 0, 0))) << year;
+        }
     }
-    // Every day of this century keeps its day.
-    for (int year = 2000; year <= 2043; ++year) {
+    for (int year = 1990; year <= 2110; ++year) {
         const Date d = localMoment("UTC", year, 12, 31, 23, 59, 59);
         EXPECT_EQ(days.normalise(d), OptDate(localMoment("UTC", year, 12, 31, 0, 0))) << year;
     }
-    // Eighty years on, 2007 lies before the window.
-    clock.set(localMoment("UTC", 2090, 1, 1, 12, 0));
-    EXPECT_EQ(days.normalise(localMoment("UTC", 2007, 3, 15, 9, 0)),
-              OptDate(localMoment("UTC", 2107, 3, 15, 0, 0)));
 }
 
 TEST_F(DayNormaliserTest, UnusableDatesAreStoredUnchangedWithALogLine) {

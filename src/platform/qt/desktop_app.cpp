@@ -90,14 +90,24 @@ void DesktopApp::terminate() {
     if (terminated_) return;
     terminated_ = true;
     window_->commitOpenEdit();
-    notifications_.post(kApplicationWillTerminateNotification, this);
+    do {
+        notifications_.post(kApplicationWillTerminateNotification, this);
+    } while (controller_->retryFailedSaveBeforeQuitting());
+    // What the last save had to tell (a file kept aside) is shown before the window goes.
+    notices_.showWaitingNow();
     log_.flush();
 }
 
 void DesktopApp::quit() {
     terminate();
-    window_->close();
+    window_->closeForQuit();
     QCoreApplication::quit();
+}
+
+void DesktopApp::bringToFront() {
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
 }
 
 }  // namespace billable

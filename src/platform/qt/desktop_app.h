@@ -40,6 +40,8 @@ public:
     void terminate();
     // File > Quit: terminate, then leave the event loop.
     void quit();
+    // Shows the main window above the others (a second start of the application asked for it).
+    void bringToFront();
 
     appController& controller() { return *controller_; }
     MainWindow& window() { return *window_; }

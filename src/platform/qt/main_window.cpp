@@ -1,6 +1,7 @@
 #include "platform/qt/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "platform/qt/button_delegate.h"
 #include "platform/qt/cell_editor_delegate.h"
+#include "platform/qt/cell_format.h"
 #include "platform/qt/edit_commands.h"
 #include "platform/qt/empty_table_hint.h"
 #include "platform/qt/session_status.h"
@@ -28,6 +30,7 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
                        QWidget* parent)
     : QMainWindow(parent),
       controller_(controller),
+      clock_(clock),
       settings_(settings),
       ui_(std::make_unique<Ui::MainWindow>()),
       notesUi_(std::make_unique<Ui::NotesSheet>()),
@@ -67,8 +70,28 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::commitOpenEdit() {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && isAncestorOf(focus)) focus->clearFocus();
+    commitOpenEditors();
+    if (notesSheet_->isVisible()) controller_.endNotesWindow(Sender{this});
+}
+
+void MainWindow::commitOpenEditors() {
+    for (auto& table : tables_)
+        if (auto* editors = qobject_cast<CellEditorDelegate*>(table->view()->itemDelegate()))
+            editors->commitOpenEditor();
+}
+
+void MainWindow::closeForQuit() {
+    closingForQuit_ = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closingForQuit_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit quitRequested();
 }
 
 MainWindowOutlets MainWindow::outlets() {
@@ -102,9 +125,11 @@ void MainWindow::setUpTables() {
 void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns,
                             const QString& emptyHint) {
     auto table = std::make_unique<QtTableView>(view, columns, dataSource_);
-    QTabWidget* tabs = ui_->mainTabView;
-    table->setFrontCheck([tabs, tab] { return tabs->currentIndex() == tab; });
-    view->setItemDelegate(new CellEditorDelegate(view));
+    QtTabView* tabs = tabView_.get();
+    table->setFrontCheck([tabs, tab] { return tabs->selectedIndex() == tab; });
+    const Clock& clock = clock_;
+    view->setItemDelegate(new CellEditorDelegate(
+        [&clock] { return cellformat::toLocalDateTime(clock.now()); }, view));
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setHighlightSections(false);
@@ -120,6 +145,7 @@ void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns
         view->setItemDelegateForColumn(column, buttons);
         QtTableView* sender = table.get();
         connect(buttons, &ButtonDelegate::pressed, this, [this, sender](const QString& action) {
+            commitOpenEditors();
             controller_.sendAction(action.toStdString(), Sender{sender});
             refreshStatus();
         });
@@ -128,6 +154,7 @@ void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns
 }
 
 void MainWindow::send(const char* action) {
+    commitOpenEditors();
     controller_.sendAction(action, Sender{this});
     refreshStatus();
 }
@@ -176,8 +203,10 @@ void MainWindow::connectMenus() {
                                  ui_->actionShowSessions, ui_->actionShowAllSessions,
                                  ui_->actionShowInvoices};
     for (int tab = 0; tab < 5; ++tab)
-        connect(tabItems[tab], &QAction::triggered, this,
-                [this, tab] { tabView_->selectTabViewItem(tab); });
+        connect(tabItems[tab], &QAction::triggered, this, [this, tab] {
+            commitOpenEditors();
+            tabView_->selectTabViewItem(tab);
+        });
 
     const std::pair<QAction*, const char*> editItems[] = {{ui_->actionCut, "cut"},
                                                           {ui_->actionCopy, "copy"},
@@ -214,6 +243,10 @@ void MainWindow::connectNotesSheet() {
 }
 
 void MainWindow::tabChanged(int index) {
+    // An editor still open on the tab that left writes into that tab's list, which the controller
+    // still sees in front.
+    commitOpenEditors();
+    tabView_->setFrontIndex(index);
     controller_.didSelectTabViewItem(*tabView_, index);
     refreshDateFormat();
     if (index >= 0 && index < static_cast<int>(tables_.size()))

@@ -39,8 +39,14 @@ public:
     QLabel* statusLabel() const { return statusLabel_; }
     Window& window() { return mainWindow_; }
 
-    // A cell being edited keeps what was typed so far (before the last save on quitting).
+    // A cell being edited keeps what was typed so far, and an open notes sheet ends, writing its
+    // text into the session (before the last save on quitting).
     void commitOpenEdit();
+    // The cell editor open in any table stores what was typed and closes (before an action or a
+    // tab change, which must find the edit in its record).
+    void commitOpenEditors();
+    // Quitting: the window closes without asking to quit again.
+    void closeForQuit();
     // Re-reads the date format the tables show dates in.
     void refreshDateFormat();
     // Shows the running session in the status bar now (it also refreshes every second).
@@ -49,6 +55,10 @@ public:
 signals:
     // File > Quit: the application saves (will-terminate) and quits.
     void quitRequested();
+
+protected:
+    // Closing the window quits the application the way File > Quit does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setUpTables();
@@ -62,7 +72,9 @@ private:
     void deleteSelectedRows();
 
     appController& controller_;
+    const Clock& clock_;
     SettingsFile& settings_;
+    bool closingForQuit_ = false;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<Ui::NotesSheet> notesUi_;
     QDialog* notesSheet_ = nullptr;

@@ -86,4 +86,17 @@ void QtNotices::showNext() {
     box->show();
 }
 
+void QtNotices::showWaitingNow() {
+    while (!waiting_.empty()) {
+        const Notice notice = waiting_.front();
+        waiting_.pop_front();
+        ++shown_;
+        QMessageBox box(QMessageBox::Information, qs(notice.title), qs(notice.title),
+                        QMessageBox::Ok, parentOr(parent_));
+        box.setObjectName(QStringLiteral("noticePanel"));
+        box.setInformativeText(qs(notice.message));
+        box.exec();
+    }
+}
+
 }  // namespace billable

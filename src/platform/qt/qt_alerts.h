@@ -45,6 +45,9 @@ class QtNotices : public Notices {
 public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
     void showNotice(const std::string& title, const std::string& message) override;
+    // Shows the notices still waiting, one after the other, each answered before this returns:
+    // for when no event loop will come to show them (quitting).
+    void showWaitingNow();
 
     int shownCount() const { return shown_; }
     std::size_t waitingCount() const { return waiting_.size(); }

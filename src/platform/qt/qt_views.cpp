@@ -120,9 +120,8 @@ ButtonCellPtr QtTableView::dataCell(const std::string& columnIdentifier) const {
     return adapter_->dataCell(columnIdentifier);
 }
 
-int QtTabView::selectedIndex() const {
-    return tabs_->currentIndex();
-}
+QtTabView::QtTabView(QTabWidget* tabs, Window& window)
+    : tabs_(tabs), window_(window), front_(tabs->currentIndex()) {}
 
 void QtTabView::selectTabViewItem(int index) {
     if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);

@@ -63,16 +63,21 @@ private:
     std::optional<int> pendingScroll_;
 };
 
+// The tab the controller sees in front. It follows the tab widget once the window has finished
+// with the tab that is leaving (an open cell editor writes into its own tab's list first), so it
+// lags the widget's own index for the length of a tab change.
 class QtTabView : public TabView {
 public:
-    QtTabView(QTabWidget* tabs, Window& window) : tabs_(tabs), window_(window) {}
-    int selectedIndex() const override;
+    QtTabView(QTabWidget* tabs, Window& window);
+    int selectedIndex() const override { return front_; }
     void selectTabViewItem(int index) override;
     Window& window() override { return window_; }
+    void setFrontIndex(int index) { front_ = index; }
 
 private:
     QTabWidget* tabs_;
     Window& window_;
+    int front_;
 };
 
 class QtTextView : public TextView {

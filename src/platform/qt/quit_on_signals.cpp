@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <csignal>
 
@@ -42,7 +43,11 @@ QuitOnSignals::~QuitOnSignals() {
 void QuitOnSignals::signalled() {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(pipeEnds[0], &byte, 1);
-    QCoreApplication::quit();
+    if (isSignalConnected(QMetaMethod::fromSignal(&QuitOnSignals::quitRequested))) {
+        emit quitRequested();
+    } else {
+        QCoreApplication::quit();
+    }
 }
 
 }  // namespace billable

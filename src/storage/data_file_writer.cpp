@@ -1,0 +1,133 @@
+#include "storage/data_file_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace billable {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dayText(Date now) {
+    const LocalTimeParts t = localTimeParts(now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return text;
+}
+
+// "sessions.hvd.2026-12-11" for "sessions.hvd".
+bool isBackupOf(const std::string& entry, const std::string& fileName) {
+    if (entry.size() != fileName.size() + 11 || entry.compare(0, fileName.size(), fileName) != 0)
+        return false;
+    const std::string_view day = std::string_view(entry).substr(fileName.size());
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        const bool dash = i == 0 || i == 5 || i == 8;
+        const char c = day[i];
+        if (dash ? (i == 0 ? c != '.' : c != '-') : (c < '0' || c > '9')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<FileStamp> FileStamp::of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedNs =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+DataFileWriter::DataFileWriter(const Clock& clock, std::string backupFolder)
+    : clock_(clock), backupFolder_(std::move(backupFolder)) {}
+
+void DataFileWriter::noteRead(const std::string& path) {
+    known_[path] = Known{FileStamp::of(path), std::nullopt};
+}
+
+WriteOutcome DataFileWriter::write(const std::string& path, std::string_view bytes) {
+    const std::optional<FileStamp> onDisk = FileStamp::of(path);
+    const auto known = known_.find(path);
+    const bool unchanged = known != known_.end() && known->second.stamp == onDisk;
+    if (unchanged && onDisk && known->second.bytes == bytes) return {};
+
+    WriteOutcome outcome;
+    if (onDisk && !unchanged) {
+        keepChangedFileAside(path, outcome);
+        if (!outcome.ok) {
+            // Kept as it is; it is tried again at the next save.
+            return outcome;
+        }
+        // What was on disk is safe aside; from here on it counts as seen.
+        known_[path] = Known{onDisk, std::nullopt};
+    }
+    if (onDisk) keepDailyBackup(path, outcome);
+
+    const IoResult written = writeFileAtomically(path, bytes);
+    if (!written.ok) {
+        outcome.ok = false;
+        outcome.error = written.error;
+        return outcome;
+    }
+    known_[path] = Known{FileStamp::of(path), std::string(bytes)};
+    return outcome;
+}
+
+void DataFileWriter::keepChangedFileAside(const std::string& path, WriteOutcome& outcome) {
+    const std::string aside = asidePath(path, "changed", clock_.now());
+    const IoResult copied = copyFileAtomically(path, aside);
+    if (!copied.ok) {
+        outcome.ok = false;
+        outcome.error = "The file \"" + path +
+                        "\" was changed by another program, and it could not be copied aside "
+                        "before saving over it, so it was left as it is. " +
+                        copied.error;
+        return;
+    }
+    outcome.changedAside = aside;
+}
+
+void DataFileWriter::keepDailyBackup(const std::string& path, WriteOutcome& outcome) {
+    if (backupFolder_.empty()) return;
+    const std::string day = dayText(clock_.now());
+    std::string& done = backupDay_[path];
+    if (done == day) return;
+    const std::string fileName = fs::path(path).filename().string();
+    const std::string backup = backupFolder_ + "/" + fileName + "." + day;
+    std::error_code ec;
+    if (!fs::exists(backup, ec)) {
+        IoResult made = ensureFolder(backupFolder_);
+        if (made.ok) made = copyFileAtomically(path, backup);
+        if (!made.ok) {
+            outcome.backupError = made.error;
+            return;
+        }
+    }
+    done = day;
+    pruneBackups(fileName);
+}
+
+// Keeps the newest kBackupsKept backups of one file; the day in the name orders them.
+void DataFileWriter::pruneBackups(const std::string& fileName) const {
+    std::vector<std::string> backups;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(backupFolder_, ec)) {
+        std::string name = entry.path().filename().string();
+        if (isBackupOf(name, fileName)) backups.push_back(std::move(name));
+    }
+    if (backups.size() <= static_cast<std::size_t>(kBackupsKept)) return;
+    std::sort(backups.begin(), backups.end());
+    for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i)
+        fs::remove(backupFolder_ + "/" + backups[i], ec);
+}
+
+}  // namespace billable

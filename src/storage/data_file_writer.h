@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "storage/data_files.h"
+
+namespace billable {
+
+// Which file stands at a path, and which version of it: a file replaced by another program, or
+// written to in place, gets another stamp.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    // The regular file at `path` (links followed); nothing when there is none.
+    static std::optional<FileStamp> of(const std::string& path);
+};
+
+struct WriteOutcome : IoResult {
+    // The file on disk was not the one last read or written here (another program, a file-sync
+    // tool restoring an older copy): its bytes were kept at this path before it was replaced.
+    std::optional<std::string> changedAside;
+    // The day's backup of the previous version could not be made (the write went ahead).
+    std::optional<std::string> backupError;
+};
+
+// Writes the data files and makes sure nothing on disk is overwritten unseen:
+// - a file that is no longer the one last read or written here is copied aside first
+//   ("<file>.changed-YYYYMMDD-HHMMSS", original bytes);
+// - the first replacement of a file on each day keeps the version it replaces in the backup
+//   folder ("<name>.YYYY-MM-DD", the newest kBackupsKept of each file);
+// - identical bytes to an unchanged file are not written again.
+// Every write is atomic and flushed (writeFileAtomically).
+class DataFileWriter {
+public:
+    static constexpr int kBackupsKept = 14;
+
+    // `backupFolder` empty: no daily backups.
+    explicit DataFileWriter(const Clock& clock, std::string backupFolder = {});
+
+    // Remembers the file now at `path`, or that there is none, as the one that was read.
+    void noteRead(const std::string& path);
+    WriteOutcome write(const std::string& path, std::string_view bytes);
+
+private:
+    struct Known {
+        std::optional<FileStamp> stamp;    // nothing: there was no file
+        std::optional<std::string> bytes;  // what was written, when this writer wrote it
+    };
+
+    void keepChangedFileAside(const std::string& path, WriteOutcome& outcome);
+    void keepDailyBackup(const std::string& path, WriteOutcome& outcome);
+    void pruneBackups(const std::string& fileName) const;
+
+    const Clock& clock_;
+    std::string backupFolder_;
+    std::map<std::string, Known> known_;
+    std::map<std::string, std::string> backupDay_;  // path -> the day whose backup is in place
+};
+
+}  // namespace billable

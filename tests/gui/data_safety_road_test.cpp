@@ -1,0 +1,173 @@
+// Nothing typed is lost, through the real window: text left in an open cell editor survives a
+// tab change by click or shortcut and an action's shortcut; a save that fails while quitting is
+// asked about at once; notes typed into the open sheet survive a termination signal.
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <csignal>
+#include <filesystem>
+
+#include "gui/gui_test_support.h"
+#include "platform/qt/quit_on_signals.h"
+
+using namespace billable;
+using namespace billable::guitest;
+
+namespace {
+
+bool showAndActivate(AppUnderTest& t) {
+    t.app->show();
+    t.window().activateWindow();
+    return QTest::qWaitForWindowActive(&t.window());
+}
+
+// Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor
+// stays open.
+QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString& text) {
+    view->setFocus();
+    view->setCurrentIndex(index);
+    QTest::keyClick(view, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    if (!editor) return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+void clickTab(AppUnderTest& t, int index) {
+    QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// Replaces the data folder by a plain file, so that every save fails (as on a full disk).
+void blockFolder(const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    QFile file(QString::fromStdString(folder));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+}  // namespace
+
+class DataSafetyRoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(privateHome().isValid()); }
+    void typedTextSurvivesATabChange_data();
+    void typedTextSurvivesATabChange();
+    void aRenamedProjectReachesTheSessionAddedByShortcut();
+    void aFailedSaveAtQuitIsAskedAboutAndRetried();
+    void notesInTheOpenSheetSurviveATerminationSignal();
+};
+
+void DataSafetyRoadTest::typedTextSurvivesATabChange_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("click on the Projects tab") << 0;
+    QTest::newRow("Ctrl+2") << 1;
+    QTest::newRow("Ctrl+L, a shortcut that shows another tab") << 2;
+}
+
+void DataSafetyRoadTest::typedTextSurvivesATabChange() {
+    QFETCH(int, how);
+    AppUnderTest t(QStringLiteral("tab-change-%1").arg(how));
+    QVERIFY(showAndActivate(t));
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
+    QTableView* clients = t.tableOf(0);
+    QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
+    if (how == 0) {
+        clickTab(t, 1);
+    } else {
+        QTest::keyClick(&t.window(), how == 1 ? Qt::Key_2 : Qt::Key_L, Qt::ControlModifier);
+    }
+    QVERIFY(t.child<QTabWidget>("mainTabView")->currentIndex() != 0);
+    QCOMPARE(t.controller().arrClients().at(0)->company(), OptString("Acme"));
+    // The tab's next row count saved it.
+    clickTab(t, 0);
+    QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
+             OptString("Acme"));
+}
+
+void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
+    AppUnderTest t("rename-then-add-session");
+    QVERIFY(showAndActivate(t));
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
+    clickCell(t.tableOf(0), cellAt(t.tableOf(0), 0, columns::clients(), "company"));
+    QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
+    QTableView* projects = t.tableOf(1);
+    clickCell(projects, cellAt(projects, 0, columns::projects(), "projectName"));
+    QVERIFY(startTyping(projects, cellAt(projects, 0, columns::projects(), "projectName"),
+                        "Stock app"));
+    QTest::keyClick(&t.window(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 2);
+    QCOMPARE(t.controller().arrProjects().at(0)->projectName(), OptString("Stock app"));
+    QCOMPARE(t.controller().arrSessions().at(0)->projectName(), OptString("Stock app"));
+}
+
+// Quitting with a save that fails shows the alert before anything ends, naming the file; Retry
+// after space comes back saves the edit.
+void DataSafetyRoadTest::aFailedSaveAtQuitIsAskedAboutAndRetried() {
+    AppUnderTest t("quit-with-a-failing-save");
+    QVERIFY(showAndActivate(t));
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
+    const std::string folder = t.app->dataFolder();
+    blockFolder(folder);
+    QTableView* clients = t.tableOf(0);
+    QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
+
+    QStringList asked;
+    auto* poll = new QTimer(&t.window());
+    connect(poll, &QTimer::timeout, poll, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->objectName() != "alertPanel") continue;
+            asked << box->text() + "\n" + box->informativeText();
+            const bool firstTime = asked.size() == 1;
+            if (firstTime) {  // space comes back
+                std::filesystem::remove(folder);
+                std::filesystem::create_directories(folder);
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == (firstTime ? "Retry" : "Quit Anyway")) button->click();
+        }
+    });
+    poll->start(10);
+    QTest::keyClick(&t.window(), Qt::Key_Q, Qt::ControlModifier);
+    poll->stop();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].contains(QString::fromStdString(t.dataFile("clients.hvd"))));
+    QVERIFY(!t.window().isVisible());
+    QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
+             OptString("Acme"));
+}
+
+// A log-out sends SIGTERM: the text in the open notes sheet reaches the session and the file.
+void DataSafetyRoadTest::notesInTheOpenSheetSurviveATerminationSignal() {
+    AppUnderTest t("notes-on-sigterm");
+    QuitOnSignals quitOnSignals;
+    connect(&quitOnSignals, &QuitOnSignals::quitRequested, t.app.get(), &DesktopApp::quit);
+    QVERIFY(showAndActivate(t));
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
+    clickCell(t.tableOf(0), cellAt(t.tableOf(0), 0, columns::clients(), "company"));
+    QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
+    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, columns::projects(), "projectName"));
+    QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
+    QTableView* sessions = t.tableOf(2);
+    clickCell(sessions, cellAt(sessions, 0, columns::sessions(), "textNotes"));
+    QDialog* sheet = t.window().notesSheet();
+    QTRY_VERIFY(sheet->isVisible());
+    QTest::keyClicks(sheet->findChild<QPlainTextEdit*>("txtNotesEntry"), "Typed, never closed");
+
+    std::raise(SIGTERM);
+    QTRY_VERIFY(!t.window().isVisible());
+    QCOMPARE(t.controller().arrSessions().at(0)->txtNotes(), OptString("Typed, never closed"));
+    QCOMPARE(readTexts(t.dataFile("sessions.hvd"), "sessions", {"txtNotes"}).at(0)["txtNotes"],
+             OptString("Typed, never closed"));
+}
+
+QTEST_MAIN(DataSafetyRoadTest)
+#include "data_safety_road_test.moc"
