@@ -96,6 +96,8 @@ public:
     void deleteClient(Sender = {});
     void openVelmoraSite(Sender = {});
     void appHelpLink(Sender = {});
+    // Shows the data folder (with its backups) in the desktop's file manager.
+    void openDataFolder(Sender = {});
     void willTerminate(const Notification& notification);
     // After the will-terminate save: when it failed, asks the user (naming each file and the
     // reason) whether to try again. True for Retry; false when the application may end.

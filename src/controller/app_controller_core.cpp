@@ -275,6 +275,11 @@ void appController::appHelpLink(Sender) {
     services_.workspace.openURL(root + kHelpPagePath);
 }
 
+void appController::openDataFolder(Sender) {
+    ensureFolder(services_.dataFolder);
+    services_.workspace.openURL("file://" + services_.dataFolder);
+}
+
 void appController::windowDidShow() {
     for (const UnreadableFile& file : unreadableFiles_) {
         const std::string message =
@@ -292,6 +297,7 @@ void appController::sendAction(const std::string& action, Sender sender) {
         {"deleteClient:", &appController::deleteClient},
         {"openVelmoraSite:", &appController::openVelmoraSite},
         {"appHelpLink:", &appController::appHelpLink},
+        {"openDataFolder:", &appController::openDataFolder},
         {"addProject:", &appController::addProject},
         {"deleteProject:", &appController::deleteProject},
         {"viewSessions:", &appController::viewSessions},

@@ -237,6 +237,9 @@ TEST_F(ControllerCore, WebLinksOpenTheInstalledHelpPages) {
     EXPECT_EQ(app.workspace.opened()[0], "file:///usr/share/billable/help");
     EXPECT_EQ(app.workspace.opened()[1],
               "file:///usr/share/billable/help/helpFiles/Virivevir_uded/help_frameset.htm");
+    c.openDataFolder();
+    ASSERT_EQ(app.workspace.opened().size(), 3u);
+    EXPECT_EQ(app.workspace.opened()[2], "file://" + app.dataFolder());
 }
 
 TEST_F(ControllerCore, TerminatingSavesAndTeardownStopsObserving) {

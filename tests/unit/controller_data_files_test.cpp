@@ -183,7 +183,7 @@ TEST_F(ControllerDataFiles, AFailedSaveAtQuitIsAskedAboutBeforeQuitting) {
     const std::size_t notices = app.notices.shown().size();
     app.terminate();
     EXPECT_EQ(app.notices.shown().size(), notices);  // no notice for a window about to go
-    app.alerts.queueAnswer(1);                 // Retry
+    app.alerts.queueAnswer(1);                       // Retry
     EXPECT_TRUE(c.retryFailedSaveBeforeQuitting());
     ASSERT_EQ(app.alerts.shown().size(), 1u);
     const AlertRecord& alert = app.alerts.shown()[0];

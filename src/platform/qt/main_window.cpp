@@ -195,6 +195,7 @@ void MainWindow::connectMenus() {
         {ui_->actionDeleteStoredSession, "deleteStoredSession:"},
         {ui_->actionHelp, "appHelpLink:"},
         {ui_->actionHomePage, "openVelmoraSite:"},
+        {ui_->actionOpenDataFolder, "openDataFolder:"},
     };
     for (const auto& [item, action] : actions)
         connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
