@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "platform/qt/desktop_app.h"
-#include "platform/qt/quit_on_signals.h"
+#include "desktop/desktop_app.h"
+#include "desktop/quit_on_signals.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

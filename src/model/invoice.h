@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {

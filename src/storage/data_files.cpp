@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "format/plist_binary_writer.h"
 #include "model/record_context.h"
 #include "platform/clock.h"
-#include "platform/plist_binary_writer.h"
 
 namespace billable {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop_app.h"
+#include "desktop/table_columns.h"
+#include "format/keyed_archive.h"
 #include "platform/clock.h"
-#include "platform/keyed_archive.h"
 #include "platform/log.h"
-#include "platform/qt/desktop_app.h"
-#include "platform/qt/table_columns.h"
 
 namespace billable::guitest {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "controller/project_totals.h"
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {

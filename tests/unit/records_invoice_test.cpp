@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "format/plist.h"
 #include "model/invoice.h"
-#include "platform/keyed_archive.h"
-#include "platform/plist.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "unit/test_support.h"

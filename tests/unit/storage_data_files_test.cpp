@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "format/plist.h"
 #include "model/session.h"
-#include "platform/keyed_archive.h"
-#include "platform/plist.h"
 #include "storage/data_files.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"

@@ -1,0 +1,233 @@
+#include "desktop/main_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTableView>
+
+#include "desktop/button_delegate.h"
+#include "desktop/cell_editor_delegate.h"
+#include "desktop/edit_commands.h"
+#include "desktop/empty_table_hint.h"
+#include "desktop/session_status.h"
+#include "desktop/table_columns.h"
+#include "ui_main_window.h"
+#include "ui_notes_sheet.h"
+
+// The compiled-in resources live in a static library: name them once so the linker keeps them.
+static void initBillableResources() {
+    Q_INIT_RESOURCE(billable);
+}
+
+namespace billable {
+
+MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFile& settings,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      controller_(controller),
+      settings_(settings),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      notesUi_(std::make_unique<Ui::NotesSheet>()),
+      notesSheet_(new QDialog(this)),
+      dataSource_(controller),
+      mainWindow_(this),
+      notesWindow_(notesSheet_) {
+    initBillableResources();
+    ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/billable.png")));
+
+    notesUi_->setupUi(notesSheet_);
+    notesText_ = std::make_unique<QtTextView>(notesUi_->txtNotesEntry);
+    tabView_ = std::make_unique<QtTabView>(ui_->mainTabView, mainWindow_);
+
+    setUpTables();
+    connectButtons();
+    connectMenus();
+    connectNotesSheet();
+    connect(ui_->mainTabView, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("runningSessionLabel"));
+    statusLabel_->setAccessibleName(QStringLiteral("Running session"));
+    statusBar()->addPermanentWidget(statusLabel_);
+    status_ = new SessionStatus(
+        statusLabel_, [this] { return controller_.runningSession(); }, clock, this);
+    refreshDateFormat();
+}
+
+MainWindow::~MainWindow() {
+    // The children outlive the members: a tab change announced, or an open cell editor committed,
+    // while the widgets are taken apart must not reach the tables, which are already gone.
+    ui_->mainTabView->disconnect(this);
+    notesSheet_->disconnect(this);
+    for (auto& table : tables_) table->view()->setModel(nullptr);
+}
+
+void MainWindow::commitOpenEdit() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) focus->clearFocus();
+}
+
+MainWindowOutlets MainWindow::outlets() {
+    MainWindowOutlets o;
+    o.mainTabView = tabView_.get();
+    o.clientsView = tables_[0].get();
+    o.tableView = tables_[1].get();
+    o.sessionsView = tables_[2].get();
+    o.allSessionsView = tables_[3].get();
+    o.invoicesView = tables_[4].get();
+    o.notesWindow = &notesWindow_;
+    o.txtNotesEntry = notesText_.get();
+    return o;
+}
+
+void MainWindow::setUpTables() {
+    setUpTable(0, ui_->clientsView, columns::clients(),
+               tr("No clients yet. Press Add Client (Ctrl+N), then type into the new row's "
+                  "cells."));
+    setUpTable(1, ui_->tableView, columns::projects(),
+               tr("No projects yet. Select a client on the Clients tab, then press Add Project "
+                  "(Ctrl+Shift+N)."));
+    setUpTable(2, ui_->sessionsView, columns::sessions(),
+               tr("No sessions in this run. Select a project on the Projects tab and press Add "
+                  "Session (Ctrl+T), or start a Quick Timer (Ctrl+Shift+T)."));
+    setUpTable(3, ui_->allSessionsView, columns::allSessions(),
+               tr("No stored sessions yet. Sessions you add are kept here."));
+    setUpTable(4, ui_->invoicesView, columns::invoices(), tr("No invoices yet."));
+}
+
+void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns,
+                            const QString& emptyHint) {
+    auto table = std::make_unique<QtTableView>(view, columns, dataSource_);
+    QTabWidget* tabs = ui_->mainTabView;
+    table->setFrontCheck([tabs, tab] { return tabs->currentIndex() == tab; });
+    view->setItemDelegate(new CellEditorDelegate(view));
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    view->horizontalHeader()->setHighlightSections(false);
+    new EmptyTableHint(view, emptyHint);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 12);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        view->horizontalHeader()->resizeSection(column, columns[i].width);
+        if (columns[i].stretches)
+            view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+        if (columns[i].kind != CellKind::Button) continue;
+        auto* buttons = new ButtonDelegate(view);
+        view->setItemDelegateForColumn(column, buttons);
+        QtTableView* sender = table.get();
+        connect(buttons, &ButtonDelegate::pressed, this, [this, sender](const QString& action) {
+            controller_.sendAction(action.toStdString(), Sender{sender});
+            refreshStatus();
+        });
+    }
+    tables_.at(static_cast<std::size_t>(tab)) = std::move(table);
+}
+
+void MainWindow::send(const char* action) {
+    controller_.sendAction(action, Sender{this});
+    refreshStatus();
+}
+
+void MainWindow::connectButtons() {
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {ui_->addClient, "addClient:"},
+        {ui_->deleteClient, "deleteClient:"},
+        {ui_->addProject, "addProject:"},
+        {ui_->deleteProject, "deleteProject:"},
+        {ui_->addSession, "addSession:"},
+        {ui_->viewSessions, "viewSessions:"},
+        {ui_->sessionsAddSession, "addSession:"},
+        {ui_->quickTimerStart, "quickTimerStart:"},
+        {ui_->promptQTchange, "promptQTchange:"},
+        {ui_->clearSessions, "clearSessions:"},
+        {ui_->deleteSession, "deleteSession:"},
+        {ui_->deleteStoredSession, "deleteStoredSession:"},
+    };
+    for (const auto& [button, action] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
+}
+
+void MainWindow::connectMenus() {
+    const std::pair<QAction*, const char*> actions[] = {
+        {ui_->actionAddClient, "addClient:"},
+        {ui_->actionDeleteClient, "deleteClient:"},
+        {ui_->actionAddProject, "addProject:"},
+        {ui_->actionDeleteProject, "deleteProject:"},
+        {ui_->actionAddSession, "addSession:"},
+        {ui_->actionSetClock, "startClockTimer:"},
+        {ui_->actionSessionNotes, "raiseNotesWindow:"},
+        {ui_->actionQuickTimer, "quickTimerStart:"},
+        {ui_->actionAttachQuickTimer, "promptQTchange:"},
+        {ui_->actionViewSessions, "viewSessions:"},
+        {ui_->actionClearSessions, "clearSessions:"},
+        {ui_->actionDeleteSession, "deleteSession:"},
+        {ui_->actionDeleteStoredSession, "deleteStoredSession:"},
+        {ui_->actionHelp, "appHelpLink:"},
+        {ui_->actionHomePage, "openVelmoraSite:"},
+    };
+    for (const auto& [item, action] : actions)
+        connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
+
+    QAction* const tabItems[] = {ui_->actionShowClients, ui_->actionShowProjects,
+                                 ui_->actionShowSessions, ui_->actionShowAllSessions,
+                                 ui_->actionShowInvoices};
+    for (int tab = 0; tab < 5; ++tab)
+        connect(tabItems[tab], &QAction::triggered, this,
+                [this, tab] { tabView_->selectTabViewItem(tab); });
+
+    const std::pair<QAction*, const char*> editItems[] = {{ui_->actionCut, "cut"},
+                                                          {ui_->actionCopy, "copy"},
+                                                          {ui_->actionPaste, "paste"},
+                                                          {ui_->actionSelectAll, "selectAll"}};
+    for (const auto& [item, command] : editItems)
+        connect(item, &QAction::triggered, this,
+                [command = command] { editcommands::sendToFocus(command); });
+
+    connect(ui_->actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelectedRows);
+    connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quitRequested);
+    connect(ui_->actionAbout, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, tr("About Billable"),
+                           tr("<b>Billable</b><p>Tracks the time you work for your clients and "
+                              "bills it.</p><p>Press F1 for help.</p>"));
+    });
+}
+
+void MainWindow::deleteSelectedRows() {
+    static const char* const kDeleteByTab[] = {
+        "deleteClient:", "deleteProject:", "deleteSession:", "deleteStoredSession:"};
+    const int tab = ui_->mainTabView->currentIndex();
+    if (tab >= 0 && tab < 4) send(kDeleteByTab[tab]);
+}
+
+void MainWindow::connectNotesSheet() {
+    connect(notesUi_->endNotesWindow, &QPushButton::clicked, this,
+            [this] { send("endNotesWindow:"); });
+    // Escape or the window's close box end the sheet the same way as its Close button, so the
+    // notes typed are kept.
+    connect(notesSheet_, &QDialog::rejected, this, [this] { send("endNotesWindow:"); });
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), notesSheet_);
+    connect(closeKey, &QShortcut::activated, notesUi_->endNotesWindow, &QPushButton::click);
+}
+
+void MainWindow::tabChanged(int index) {
+    controller_.didSelectTabViewItem(*tabView_, index);
+    refreshDateFormat();
+    if (index >= 0 && index < static_cast<int>(tables_.size()))
+        tables_[static_cast<std::size_t>(index)]->becameFront();
+    refreshStatus();
+}
+
+void MainWindow::refreshDateFormat() {
+    const int setting = settings_.getDateFormatSetting();
+    for (auto& table : tables_) table->adapter()->setDateFormat(setting);
+}
+
+void MainWindow::refreshStatus() {
+    status_->refresh();
+}
+
+}  // namespace billable

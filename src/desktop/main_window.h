@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+#include "controller/app_controller.h"
+#include "desktop/controller_data_source.h"
+#include "desktop/qt_views.h"
+
+class QDialog;
+class QLabel;
+class QTableView;
+
+namespace Ui {
+class MainWindow;
+class NotesSheet;
+}  // namespace Ui
+
+namespace billable {
+
+class SessionStatus;
+
+// The main window: five tabs with their tables and buttons, the menus, the notes sheet and the
+// status bar. It only forwards: every button, menu item and button cell sends a controller
+// action, and every table asks the controller for its cells.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(appController& controller, const Clock& clock, SettingsFile& settings,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The views the controller works with; connect them after the controller is made.
+    MainWindowOutlets outlets();
+
+    QtTableView& table(int tab) { return *tables_.at(static_cast<std::size_t>(tab)); }
+    QDialog* notesSheet() const { return notesSheet_; }
+    QLabel* statusLabel() const { return statusLabel_; }
+    Window& window() { return mainWindow_; }
+
+    // A cell being edited keeps what was typed so far (before the last save on quitting).
+    void commitOpenEdit();
+    // Re-reads the date format the tables show dates in.
+    void refreshDateFormat();
+    // Shows the running session in the status bar now (it also refreshes every second).
+    void refreshStatus();
+
+signals:
+    // File > Quit: the application saves (will-terminate) and quits.
+    void quitRequested();
+
+private:
+    void setUpTables();
+    void setUpTable(int tab, QTableView* view, const ColumnList& columns, const QString& emptyHint);
+    void connectButtons();
+    void connectMenus();
+    void connectNotesSheet();
+    // Sends `action` ("addClient:") to the controller, then refreshes the status bar.
+    void send(const char* action);
+    void tabChanged(int index);
+    void deleteSelectedRows();
+
+    appController& controller_;
+    SettingsFile& settings_;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<Ui::NotesSheet> notesUi_;
+    QDialog* notesSheet_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    ControllerDataSource dataSource_;
+    QtWindow mainWindow_;
+    QtWindow notesWindow_;
+    std::array<std::unique_ptr<QtTableView>, 5> tables_;
+    std::unique_ptr<QtTabView> tabView_;
+    std::unique_ptr<QtTextView> notesText_;
+    SessionStatus* status_ = nullptr;
+};
+
+}  // namespace billable
