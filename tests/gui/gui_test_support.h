@@ -25,6 +25,7 @@
 #include "format/keyed_archive.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "support/manual_clock.h"
 
 namespace billable::guitest {
 

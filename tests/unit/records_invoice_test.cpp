@@ -13,6 +13,7 @@
 #include "model/invoice.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 #include "unit/test_support.h"
 
 namespace billable {

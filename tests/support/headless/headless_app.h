@@ -11,6 +11,7 @@
 #include "storage/settings.h"
 #include "support/headless/headless_services.h"
 #include "support/headless/headless_views.h"
+#include "support/manual_clock.h"
 
 namespace billable {
 
