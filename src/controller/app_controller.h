@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controller/save_failure_tracker.h"
+#include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
 #include "model/project.h"
@@ -57,12 +58,6 @@ struct MainWindowOutlets {
 // data source and carries out the window's actions.
 class appController {
 public:
-    static constexpr int kClientsTab = 0;
-    static constexpr int kProjectsTab = 1;
-    static constexpr int kSessionsTab = 2;
-    static constexpr int kAllSessionsTab = 3;
-    static constexpr int kInvoicesTab = 4;
-
     // Observes the save and terminate notifications, loads the four data files and computes the
     // project totals.
     explicit appController(ControllerServices services);
@@ -150,7 +145,7 @@ private:
     struct DeletionRequest {
         std::string_view titleKey;
         std::string_view messageKey;
-        int tab;
+        Tab tab;
         TableView* table;
     };
     struct UnreadableFile {
@@ -163,7 +158,9 @@ private:
     void logLine(std::string_view line) { services_.log.line(line); }
     void logCount(std::string_view prefix, std::size_t count);
     void postDataAdded();
-    void selectTab(int index);
+    void selectTab(Tab tab);
+    // The selected tab; nothing when none is.
+    std::optional<Tab> selectedTab() const { return tabAt(getSelTabIndex()); }
     static void reload(TableView* table);
     static int selectedRowOf(const TableView* table);
     void showOneButtonAlert(std::string_view titleKey, std::string_view messageKey);

@@ -40,7 +40,7 @@ void appController::addSession(Sender) {
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
     viewSelectedSessions();
-    selectTab(kSessionsTab);
+    selectTab(Tab::Sessions);
 }
 
 void appController::newSessionButtons(const void*, int flag) {

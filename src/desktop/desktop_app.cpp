@@ -81,8 +81,8 @@ DesktopApp::~DesktopApp() {
 void DesktopApp::show() {
     window_->show();
     // The tab in front asks for its rows, as a table does when it first appears.
-    const int front = window_->outlets().mainTabView->selectedIndex();
-    if (front >= 0) window_->table(front).becameFront();
+    const std::optional<Tab> front = tabAt(window_->outlets().mainTabView->selectedIndex());
+    if (front) window_->table(*front).becameFront();
     controller_->windowDidShow();
 }
 

@@ -74,36 +74,36 @@ void MainWindow::commitOpenEdit() {
 MainWindowOutlets MainWindow::outlets() {
     MainWindowOutlets o;
     o.mainTabView = tabView_.get();
-    o.clientsView = tables_[0].get();
-    o.tableView = tables_[1].get();
-    o.sessionsView = tables_[2].get();
-    o.allSessionsView = tables_[3].get();
-    o.invoicesView = tables_[4].get();
+    o.clientsView = &table(Tab::Clients);
+    o.tableView = &table(Tab::Projects);
+    o.sessionsView = &table(Tab::Sessions);
+    o.allSessionsView = &table(Tab::AllSessions);
+    o.invoicesView = &table(Tab::Invoices);
     o.notesWindow = &notesWindow_;
     o.txtNotesEntry = notesText_.get();
     return o;
 }
 
 void MainWindow::setUpTables() {
-    setUpTable(0, ui_->clientsView, columns::clients(),
+    setUpTable(Tab::Clients, ui_->clientsView, columns::clients(),
                tr("No clients yet. Press Add Client (Ctrl+N), then type into the new row's "
                   "cells."));
-    setUpTable(1, ui_->tableView, columns::projects(),
+    setUpTable(Tab::Projects, ui_->tableView, columns::projects(),
                tr("No projects yet. Select a client on the Clients tab, then press Add Project "
                   "(Ctrl+Shift+N)."));
-    setUpTable(2, ui_->sessionsView, columns::sessions(),
+    setUpTable(Tab::Sessions, ui_->sessionsView, columns::sessions(),
                tr("No sessions in this run. Select a project on the Projects tab and press Add "
                   "Session (Ctrl+T), or start a Quick Timer (Ctrl+Shift+T)."));
-    setUpTable(3, ui_->allSessionsView, columns::allSessions(),
+    setUpTable(Tab::AllSessions, ui_->allSessionsView, columns::allSessions(),
                tr("No stored sessions yet. Sessions you add are kept here."));
-    setUpTable(4, ui_->invoicesView, columns::invoices(), tr("No invoices yet."));
+    setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(), tr("No invoices yet."));
 }
 
-void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns,
+void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns,
                             const QString& emptyHint) {
     auto table = std::make_unique<QtTableView>(view, columns, dataSource_);
     QTabWidget* tabs = ui_->mainTabView;
-    table->setFrontCheck([tabs, tab] { return tabs->currentIndex() == tab; });
+    table->setFrontCheck([tabs, tab] { return tabs->currentIndex() == tabIndex(tab); });
     view->setItemDelegate(new CellEditorDelegate(view));
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
@@ -124,7 +124,7 @@ void MainWindow::setUpTable(int tab, QTableView* view, const ColumnList& columns
             refreshStatus();
         });
     }
-    tables_.at(static_cast<std::size_t>(tab)) = std::move(table);
+    tables_.at(static_cast<std::size_t>(tabIndex(tab))) = std::move(table);
 }
 
 void MainWindow::send(const char* action) {
@@ -172,12 +172,14 @@ void MainWindow::connectMenus() {
     for (const auto& [item, action] : actions)
         connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
 
-    QAction* const tabItems[] = {ui_->actionShowClients, ui_->actionShowProjects,
-                                 ui_->actionShowSessions, ui_->actionShowAllSessions,
-                                 ui_->actionShowInvoices};
-    for (int tab = 0; tab < 5; ++tab)
-        connect(tabItems[tab], &QAction::triggered, this,
-                [this, tab] { tabView_->selectTabViewItem(tab); });
+    const std::pair<QAction*, Tab> tabItems[] = {{ui_->actionShowClients, Tab::Clients},
+                                                 {ui_->actionShowProjects, Tab::Projects},
+                                                 {ui_->actionShowSessions, Tab::Sessions},
+                                                 {ui_->actionShowAllSessions, Tab::AllSessions},
+                                                 {ui_->actionShowInvoices, Tab::Invoices}};
+    for (const auto& [item, tab] : tabItems)
+        connect(item, &QAction::triggered, this,
+                [this, tab = tab] { tabView_->selectTabViewItem(tabIndex(tab)); });
 
     const std::pair<QAction*, const char*> editItems[] = {{ui_->actionCut, "cut"},
                                                           {ui_->actionCopy, "copy"},
@@ -197,10 +199,14 @@ void MainWindow::connectMenus() {
 }
 
 void MainWindow::deleteSelectedRows() {
-    static const char* const kDeleteByTab[] = {
-        "deleteClient:", "deleteProject:", "deleteSession:", "deleteStoredSession:"};
-    const int tab = ui_->mainTabView->currentIndex();
-    if (tab >= 0 && tab < 4) send(kDeleteByTab[tab]);
+    const std::pair<Tab, const char*> deleteByTab[] = {{Tab::Clients, "deleteClient:"},
+                                                       {Tab::Projects, "deleteProject:"},
+                                                       {Tab::Sessions, "deleteSession:"},
+                                                       {Tab::AllSessions, "deleteStoredSession:"}};
+    const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
+    for (const auto& [tab, action] : deleteByTab) {
+        if (front == tab) send(action);
+    }
 }
 
 void MainWindow::connectNotesSheet() {

@@ -34,7 +34,7 @@ public:
     // The views the controller works with; connect them after the controller is made.
     MainWindowOutlets outlets();
 
-    QtTableView& table(int tab) { return *tables_.at(static_cast<std::size_t>(tab)); }
+    QtTableView& table(Tab tab) { return *tables_.at(static_cast<std::size_t>(tabIndex(tab))); }
     QDialog* notesSheet() const { return notesSheet_; }
     QLabel* statusLabel() const { return statusLabel_; }
     Window& window() { return mainWindow_; }
@@ -52,7 +52,7 @@ signals:
 
 private:
     void setUpTables();
-    void setUpTable(int tab, QTableView* view, const ColumnList& columns, const QString& emptyHint);
+    void setUpTable(Tab tab, QTableView* view, const ColumnList& columns, const QString& emptyHint);
     void connectButtons();
     void connectMenus();
     void connectNotesSheet();
@@ -70,7 +70,7 @@ private:
     ControllerDataSource dataSource_;
     QtWindow mainWindow_;
     QtWindow notesWindow_;
-    std::array<std::unique_ptr<QtTableView>, 5> tables_;
+    std::array<std::unique_ptr<QtTableView>, kTabCount> tables_;
     std::unique_ptr<QtTabView> tabView_;
     std::unique_ptr<QtTextView> notesText_;
     SessionStatus* status_ = nullptr;

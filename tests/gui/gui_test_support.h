@@ -74,7 +74,7 @@ struct AppUnderTest {
         if (!found) qFatal("no widget named %s", name);
         return found;
     }
-    QTableView* tableOf(int tab) { return window().table(tab).view(); }
+    QTableView* tableOf(Tab tab) { return window().table(tab).view(); }
 
     QString root;
     ManualClock clock;

@@ -224,9 +224,9 @@ TEST_F(ControllerCore, SelectingTheProjectsTabRecomputesTotalsAndOtherTabsDoNot)
     c.setProjects({makeProject(c.recordContext(), "P1")});
     c.setStoredSessions({makeSession(c.recordContext(), "P1", 0.0, 60.0)});
     c.arrProjects()[0]->setTotalTime("stale");
-    app.selectTab(2);
+    app.selectTab(Tab::Sessions);
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "stale");
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "0:1:0");
 }
 

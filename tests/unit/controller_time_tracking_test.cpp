@@ -124,7 +124,7 @@ TEST_F(ControllerTimeTracking, ASessionRunningPastMidnightCountsItsRealLength) {
     c.sendAction("startClockTimer:");
     EXPECT_EQ(c.runningSession(), nullptr);
 
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[1]->totalTime(), "2:0:0");
 }
 

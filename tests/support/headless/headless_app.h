@@ -42,7 +42,7 @@ public:
     bool running() const { return controller_ != nullptr; }
 
     // The user's side.
-    void selectTab(int index) { tabView.selectTabViewItem(index); }
+    void selectTab(Tab tab) { tabView.selectTabViewItem(tabIndex(tab)); }
     void terminate() { notifications.post(kApplicationWillTerminateNotification, nullptr); }
 
     const std::string& dataFolder() const { return dataFolder_; }
