@@ -93,8 +93,16 @@ public:
     void willTerminate(const Notification& notification);
     // Shows, once, the notices of data files that could not be read at start-up.
     void windowDidShow();
-    // Sends the action a button cell or menu item names ("startClockTimer:", "addClient:", ...).
-    // A name that is no action of the controller is logged and ignored.
+
+    // ---- actions by name (app_controller_actions.cpp)
+    // What a control or a button cell sends: one of the actions below.
+    using Action = void (appController::*)(Sender);
+    // The action a button cell names ("startClockTimer:", "addClient:", ...); null, logged, for a
+    // name that is no action of the controller.
+    Action actionNamed(std::string_view name);
+    // The name a button cell carries for `action`.
+    static std::string_view nameOf(Action action);
+    // Sends the action `action` names; a name that is no action is logged and ignored.
     void sendAction(const std::string& action, Sender sender = {});
 
     // ---- data files

@@ -1,4 +1,3 @@
-#include <map>
 #include <type_traits>
 
 #include "controller/app_controller.h"
@@ -268,34 +267,6 @@ void appController::windowDidShow() {
         services_.notices.showNotice(text("unreadableFile"), message);
     }
     unreadableFiles_.clear();
-}
-
-void appController::sendAction(const std::string& action, Sender sender) {
-    using Action = void (appController::*)(Sender);
-    static const std::map<std::string, Action, std::less<>> kActions = {
-        {"addClient:", &appController::addClient},
-        {"deleteClient:", &appController::deleteClient},
-        {"openVelmoraSite:", &appController::openVelmoraSite},
-        {"appHelpLink:", &appController::appHelpLink},
-        {"addProject:", &appController::addProject},
-        {"deleteProject:", &appController::deleteProject},
-        {"viewSessions:", &appController::viewSessions},
-        {"deleteSession:", &appController::deleteSession},
-        {"deleteStoredSession:", &appController::deleteStoredSession},
-        {"clearSessions:", &appController::clearSessions},
-        {"addSession:", &appController::addSession},
-        {"startClockTimer:", &appController::startClockTimer},
-        {"quickTimerStart:", &appController::quickTimerStart},
-        {"promptQTchange:", &appController::promptQTchange},
-        {"raiseNotesWindow:", &appController::raiseNotesWindow},
-        {"endNotesWindow:", &appController::endNotesWindow},
-    };
-    const auto it = kActions.find(action);
-    if (it == kActions.end()) {
-        logLine("unknown action: " + action);
-        return;
-    }
-    (this->*(it->second))(sender);
 }
 
 }  // namespace billable

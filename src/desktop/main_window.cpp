@@ -119,55 +119,58 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
         auto* buttons = new ButtonDelegate(view);
         view->setItemDelegateForColumn(column, buttons);
         QtTableView* sender = table.get();
-        connect(buttons, &ButtonDelegate::pressed, this, [this, sender](const QString& action) {
-            controller_.sendAction(action.toStdString(), Sender{sender});
-            refreshStatus();
+        // A button cell names its action; the controller says which action that is.
+        connect(buttons, &ButtonDelegate::pressed, this, [this, sender](const QString& name) {
+            if (const auto action = controller_.actionNamed(name.toStdString()))
+                send(action, Sender{sender});
         });
     }
     tables_.at(static_cast<std::size_t>(tabIndex(tab))) = std::move(table);
 }
 
-void MainWindow::send(const char* action) {
-    controller_.sendAction(action, Sender{this});
+void MainWindow::send(appController::Action action, Sender sender) {
+    (controller_.*action)(sender);
     refreshStatus();
 }
 
 void MainWindow::connectButtons() {
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {ui_->addClient, "addClient:"},
-        {ui_->deleteClient, "deleteClient:"},
-        {ui_->addProject, "addProject:"},
-        {ui_->deleteProject, "deleteProject:"},
-        {ui_->addSession, "addSession:"},
-        {ui_->viewSessions, "viewSessions:"},
-        {ui_->sessionsAddSession, "addSession:"},
-        {ui_->quickTimerStart, "quickTimerStart:"},
-        {ui_->promptQTchange, "promptQTchange:"},
-        {ui_->clearSessions, "clearSessions:"},
-        {ui_->deleteSession, "deleteSession:"},
-        {ui_->deleteStoredSession, "deleteStoredSession:"},
+    using C = appController;
+    const std::pair<QPushButton*, appController::Action> buttons[] = {
+        {ui_->addClient, &C::addClient},
+        {ui_->deleteClient, &C::deleteClient},
+        {ui_->addProject, &C::addProject},
+        {ui_->deleteProject, &C::deleteProject},
+        {ui_->addSession, &C::addSession},
+        {ui_->viewSessions, &C::viewSessions},
+        {ui_->sessionsAddSession, &C::addSession},
+        {ui_->quickTimerStart, &C::quickTimerStart},
+        {ui_->promptQTchange, &C::promptQTchange},
+        {ui_->clearSessions, &C::clearSessions},
+        {ui_->deleteSession, &C::deleteSession},
+        {ui_->deleteStoredSession, &C::deleteStoredSession},
     };
     for (const auto& [button, action] : buttons)
         connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
 }
 
 void MainWindow::connectMenus() {
-    const std::pair<QAction*, const char*> actions[] = {
-        {ui_->actionAddClient, "addClient:"},
-        {ui_->actionDeleteClient, "deleteClient:"},
-        {ui_->actionAddProject, "addProject:"},
-        {ui_->actionDeleteProject, "deleteProject:"},
-        {ui_->actionAddSession, "addSession:"},
-        {ui_->actionSetClock, "startClockTimer:"},
-        {ui_->actionSessionNotes, "raiseNotesWindow:"},
-        {ui_->actionQuickTimer, "quickTimerStart:"},
-        {ui_->actionAttachQuickTimer, "promptQTchange:"},
-        {ui_->actionViewSessions, "viewSessions:"},
-        {ui_->actionClearSessions, "clearSessions:"},
-        {ui_->actionDeleteSession, "deleteSession:"},
-        {ui_->actionDeleteStoredSession, "deleteStoredSession:"},
-        {ui_->actionHelp, "appHelpLink:"},
-        {ui_->actionHomePage, "openVelmoraSite:"},
+    using C = appController;
+    const std::pair<QAction*, appController::Action> actions[] = {
+        {ui_->actionAddClient, &C::addClient},
+        {ui_->actionDeleteClient, &C::deleteClient},
+        {ui_->actionAddProject, &C::addProject},
+        {ui_->actionDeleteProject, &C::deleteProject},
+        {ui_->actionAddSession, &C::addSession},
+        {ui_->actionSetClock, &C::startClockTimer},
+        {ui_->actionSessionNotes, &C::raiseNotesWindow},
+        {ui_->actionQuickTimer, &C::quickTimerStart},
+        {ui_->actionAttachQuickTimer, &C::promptQTchange},
+        {ui_->actionViewSessions, &C::viewSessions},
+        {ui_->actionClearSessions, &C::clearSessions},
+        {ui_->actionDeleteSession, &C::deleteSession},
+        {ui_->actionDeleteStoredSession, &C::deleteStoredSession},
+        {ui_->actionHelp, &C::appHelpLink},
+        {ui_->actionHomePage, &C::openVelmoraSite},
     };
     for (const auto& [item, action] : actions)
         connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
@@ -199,10 +202,12 @@ void MainWindow::connectMenus() {
 }
 
 void MainWindow::deleteSelectedRows() {
-    const std::pair<Tab, const char*> deleteByTab[] = {{Tab::Clients, "deleteClient:"},
-                                                       {Tab::Projects, "deleteProject:"},
-                                                       {Tab::Sessions, "deleteSession:"},
-                                                       {Tab::AllSessions, "deleteStoredSession:"}};
+    using C = appController;
+    const std::pair<Tab, appController::Action> deleteByTab[] = {
+        {Tab::Clients, &C::deleteClient},
+        {Tab::Projects, &C::deleteProject},
+        {Tab::Sessions, &C::deleteSession},
+        {Tab::AllSessions, &C::deleteStoredSession}};
     const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
     for (const auto& [tab, action] : deleteByTab) {
         if (front == tab) send(action);
@@ -211,10 +216,11 @@ void MainWindow::deleteSelectedRows() {
 
 void MainWindow::connectNotesSheet() {
     connect(notesUi_->endNotesWindow, &QPushButton::clicked, this,
-            [this] { send("endNotesWindow:"); });
+            [this] { send(&appController::endNotesWindow); });
     // Escape or the window's close box end the sheet the same way as its Close button, so the
     // notes typed are kept.
-    connect(notesSheet_, &QDialog::rejected, this, [this] { send("endNotesWindow:"); });
+    connect(notesSheet_, &QDialog::rejected, this,
+            [this] { send(&appController::endNotesWindow); });
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), notesSheet_);
     connect(closeKey, &QShortcut::activated, notesUi_->endNotesWindow, &QPushButton::click);
 }

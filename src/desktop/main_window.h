@@ -56,8 +56,9 @@ private:
     void connectButtons();
     void connectMenus();
     void connectNotesSheet();
-    // Sends `action` ("addClient:") to the controller, then refreshes the status bar.
-    void send(const char* action);
+    // Sends `action` to the controller, then refreshes the status bar.
+    void send(appController::Action action, Sender sender);
+    void send(appController::Action action) { send(action, Sender{this}); }
     void tabChanged(int index);
     void deleteSelectedRows();
 
