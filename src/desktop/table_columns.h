@@ -8,6 +8,10 @@
 // the record field it shows, so the data source reads and writes cells by that name alone.
 namespace billable {
 
+// GCC 12's -Wshadow takes the scoped enumerator Date for a shadow of the type Date (see
+// platform/value.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class CellKind {
     Text,       // a text, edited in a line editor
     Date,       // a calendar day, shown in the chosen date format, edited with a date editor
@@ -15,6 +19,7 @@ enum class CellKind {
     Money,      // an amount, shown as its money text, edited as a number
     Button,     // a push button drawn in every row ("startClock", "textNotes")
 };
+#pragma GCC diagnostic pop
 
 struct ColumnInfo {
     std::string identifier;

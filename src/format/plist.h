@@ -38,28 +38,55 @@ struct PlistInteger {
 
 class PlistValue {
 public:
+    // GCC 12's -Wshadow takes the scoped enumerator Date for a shadow of the type Date (see
+    // platform/value.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum class Type { String, Integer, Real, Boolean, Date, Data, Uid, Array, Dictionary };
+#pragma GCC diagnostic pop
     using Array = std::vector<PlistValue>;
     // Entries keep the order in which they were read or added.
     using Dictionary = std::vector<std::pair<std::string, PlistValue>>;
 
     PlistValue() : PlistValue(string({})) {}
 
-    static PlistValue string(std::string utf8) { return PlistValue(Type::String, std::move(utf8)); }
-    static PlistValue integer(std::int64_t v) { return PlistValue(Type::Integer, PlistInteger{v}); }
-    static PlistValue integer(PlistInteger v) { return PlistValue(Type::Integer, v); }
-    static PlistValue real(double v) { return PlistValue(Type::Real, v); }
-    static PlistValue boolean(bool v) { return PlistValue(Type::Boolean, v); }
-    static PlistValue date(Date v) { return PlistValue(Type::Date, v); }
-    static PlistValue data(std::string bytes) { return PlistValue(Type::Data, std::move(bytes)); }
-    static PlistValue uid(std::uint64_t v) { return PlistValue(Type::Uid, PlistUid{v}); }
-    static PlistValue array(Array items = {}) { return PlistValue(Type::Array, std::move(items)); }
+    static PlistValue string(std::string utf8) {
+        return PlistValue(Type::String, std::move(utf8));
+    }
+    static PlistValue integer(std::int64_t v) {
+        return PlistValue(Type::Integer, PlistInteger{v});
+    }
+    static PlistValue integer(PlistInteger v) {
+        return PlistValue(Type::Integer, v);
+    }
+    static PlistValue real(double v) {
+        return PlistValue(Type::Real, v);
+    }
+    static PlistValue boolean(bool v) {
+        return PlistValue(Type::Boolean, v);
+    }
+    static PlistValue date(Date v) {
+        return PlistValue(Type::Date, v);
+    }
+    static PlistValue data(std::string bytes) {
+        return PlistValue(Type::Data, std::move(bytes));
+    }
+    static PlistValue uid(std::uint64_t v) {
+        return PlistValue(Type::Uid, PlistUid{v});
+    }
+    static PlistValue array(Array items = {}) {
+        return PlistValue(Type::Array, std::move(items));
+    }
     static PlistValue dictionary(Dictionary entries = {}) {
         return PlistValue(Type::Dictionary, std::move(entries));
     }
 
-    Type type() const { return type_; }
-    bool is(Type t) const { return type_ == t; }
+    Type type() const {
+        return type_;
+    }
+    bool is(Type t) const {
+        return type_ == t;
+    }
 
     // Each accessor requires the matching type (checked with an ArchiveError).
     const std::string& asString() const;  // also the bytes of Data

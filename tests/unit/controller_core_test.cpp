@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"nothing_selected", 1, 0, {}, kAllFive, 1},
                       DeletionCase{
                           "stale_rows_beyond_the_list", 1, 0, {4, 9}, {"c0", "c1", "c2", "c3"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ControllerCore, AddClientAppendsAClientWithDefaultsAndSwitchesToTheClientsTab) {
     addClientsNamed({"Acme"});

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         TotalCase{"absurd_stamps_are_held_and_infinite_ones_ignored",
                   {{-1e300, 1e300}, {0.0, std::numeric_limits<double>::infinity()}},
                   "1111111111:6:40"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ControllerSessionLists, ProjectsSharingOrLackingAnIdentifierGetWhatTheWalkGives) {
     c.setProjects({makeProject(c.recordContext(), "P1"),

@@ -379,9 +379,9 @@ const BrokenArchive kBrokenArchives[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenKeyedArchiveTest, testing::ValuesIn(kBrokenArchives),
-                         [](const testing::TestParamInfo<BrokenArchive>& info) {
+                         [](const testing::TestParamInfo<BrokenArchive>& instance) {
                              std::string name;
-                             for (const char c : std::string(info.param.name))
+                             for (const char c : std::string(instance.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

@@ -332,9 +332,9 @@ std::vector<BrokenInput> brokenInputs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenPropertyListTest, testing::ValuesIn(brokenInputs()),
-                         [](const testing::TestParamInfo<BrokenInput>& info) {
+                         [](const testing::TestParamInfo<BrokenInput>& instance) {
                              std::string name;
-                             for (const char c : std::string(info.param.name))
+                             for (const char c : std::string(instance.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

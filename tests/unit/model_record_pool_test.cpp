@@ -14,8 +14,8 @@ namespace {
 
 // Big enough that a few thousand fill several blocks.
 struct Probe {
-    Probe(std::shared_ptr<int> token, std::string text)
-        : token(std::move(token)), text(std::move(text)) {}
+    Probe(std::shared_ptr<int> counter, std::string label)
+        : token(std::move(counter)), text(std::move(label)) {}
     std::shared_ptr<int> token;  // counts the probes alive
     std::string text;
     char padding[400] = {};
