@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 
 // Realistic data sets shared by every benchmark: N stored sessions over 1,000 projects of 200
 // clients, with 2,000 invoices; names of 10 to 30 characters, notes of 0 to 80, some of them not

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "platform/headless/headless_app.h"
+#include "support/headless/headless_app.h"
 
 namespace billable::bench {
 namespace {

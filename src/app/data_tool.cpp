@@ -7,6 +7,7 @@
 #include "app/json_writer.h"
 #include "controller/project_totals.h"
 #include "model/client.h"
+#include "model/field_table.h"
 #include "model/invoice.h"
 #include "model/profile.h"
 #include "model/project.h"
@@ -72,7 +73,11 @@ LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
     return list;
 }
 
-void writeDate(JsonWriter& json, const OptDate& date) {
+void writeValue(JsonWriter& json, const OptString& text) {
+    json.optionalString(text);
+}
+
+void writeValue(JsonWriter& json, const OptDate& date) {
     if (date) {
         json.number(*date);
     } else {
@@ -80,100 +85,28 @@ void writeDate(JsonWriter& json, const OptDate& date) {
     }
 }
 
+// Amounts kept in single precision are written as the shortest text of their float.
+void writeValue(JsonWriter& json, float amount) {
+    json.numberFloat(amount);
+}
+
+void writeValue(JsonWriter& json, double amount) {
+    json.number(amount);
+}
+
 void writeField(JsonWriter& json, std::string_view key, const OptString& text) {
     json.key(key);
-    json.optionalString(text);
+    writeValue(json, text);
 }
 
-void writeField(JsonWriter& json, std::string_view key, const OptDate& date) {
-    json.key(key);
-    writeDate(json, date);
-}
-
-void writeRecord(JsonWriter& json, const Client& c) {
+// Every field of the record's table under its key, in the table's order.
+template <class R>
+void writeRecord(JsonWriter& json, const R& record) {
     json.beginObject();
-    writeField(json, "company", c.company());
-    writeField(json, "contactName", c.contactName());
-    writeField(json, "email", c.email());
-    writeField(json, "streetAddress", c.streetAddress());
-    writeField(json, "city", c.city());
-    writeField(json, "country", c.country());
-    writeField(json, "state", c.state());
-    writeField(json, "postalCode", c.postalCode());
-    writeField(json, "phoneNumber", c.phoneNumber());
-    writeField(json, "clientID", c.clientID());
-    json.endObject();
-}
-
-void writeRecord(JsonWriter& json, const Project& p) {
-    json.beginObject();
-    writeField(json, "projectName", p.projectName());
-    writeField(json, "clientName", p.clientName());
-    writeField(json, "startDate", p.startDate());
-    writeField(json, "endDate", p.endDate());
-    writeField(json, "totalTime", p.totalTime());
-    writeField(json, "projectID", p.projectID());
-    writeField(json, "clientID", p.clientID());
-    json.endObject();
-}
-
-void writeRecord(JsonWriter& json, const Session& s) {
-    json.beginObject();
-    writeField(json, "projectName", s.projectName());
-    writeField(json, "clientName", s.clientName());
-    writeField(json, "sessionDate", s.sessionDate());
-    writeField(json, "startTime", s.startTime());
-    writeField(json, "endTime", s.endTime());
-    writeField(json, "txtNotes", s.txtNotes());
-    writeField(json, "projectIDref", s.projectIDref());
-    writeField(json, "sessionID", s.sessionID());
-    json.endObject();
-}
-
-void writeRecord(JsonWriter& json, const Invoice& i) {
-    json.beginObject();
-    writeField(json, "invoiceNumber", i.invoiceNumber());
-    writeField(json, "projectName", i.projectName());
-    writeField(json, "clientName", i.clientName());
-    writeField(json, "startDate", i.startDate());
-    writeField(json, "endDate", i.endDate());
-    writeField(json, "invoiceDate", i.invoiceDate());
-    writeField(json, "totalTime", i.totalTime());
-    writeField(json, "projectID", i.projectID());
-    writeField(json, "clientID", i.clientID());
-    writeField(json, "checkNumber", i.checkNumber());
-    writeField(json, "approvalName", i.approvalName());
-    writeField(json, "invoiceTerms", i.invoiceTerms());
-    writeField(json, "invoiceNotes", i.invoiceNotes());
-    writeField(json, "invoiceMaterials", i.invoiceMaterials());
-    json.key("materialsTotal");
-    json.numberFloat(i.materialsTotal());
-    json.key("invoiceDeposit");
-    json.numberFloat(i.invoiceDeposit());
-    json.key("totalDue");
-    json.numberFloat(i.totalDue());
-    json.key("invoiceRate");
-    json.number(i.invoiceRate());
-    json.key("grandTotal");
-    json.numberFloat(i.grandTotal());
-    writeField(json, "SmaterialsTotal", i.SmaterialsTotal());
-    writeField(json, "SinvoiceDeposit", i.SinvoiceDeposit());
-    writeField(json, "StotalDue", i.StotalDue());
-    writeField(json, "SinvoiceRate", i.SinvoiceRate());
-    writeField(json, "SgrandTotal", i.SgrandTotal());
-    json.endObject();
-}
-
-void writeRecord(JsonWriter& json, const Profile& p) {
-    json.beginObject();
-    writeField(json, "profileName", p.profileName());
-    writeField(json, "profileAddress", p.profileAddress());
-    writeField(json, "profileCity", p.profileCity());
-    writeField(json, "profileState", p.profileState());
-    writeField(json, "profileZip", p.profileZip());
-    writeField(json, "profilePhone", p.profilePhone());
-    writeField(json, "profileEmail", p.profileEmail());
-    writeField(json, "profileContact", p.profileContact());
+    fields::forEachValue(record, [&](std::string_view key, const auto& value) {
+        json.key(key);
+        writeValue(json, value);
+    });
     json.endObject();
 }
 

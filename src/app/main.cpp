@@ -5,9 +5,9 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "platform/qt/desktop_app.h"
-#include "platform/qt/quit_on_signals.h"
-#include "platform/qt/single_instance.h"
+#include "desktop/desktop_app.h"
+#include "desktop/quit_on_signals.h"
+#include "desktop/single_instance.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
 

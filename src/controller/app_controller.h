@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controller/save_failure_tracker.h"
+#include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
 #include "model/project.h"
@@ -58,12 +59,6 @@ struct MainWindowOutlets {
 // data source and carries out the window's actions.
 class appController {
 public:
-    static constexpr int kClientsTab = 0;
-    static constexpr int kProjectsTab = 1;
-    static constexpr int kSessionsTab = 2;
-    static constexpr int kAllSessionsTab = 3;
-    static constexpr int kInvoicesTab = 4;
-
     // Observes the save and terminate notifications, loads the four data files and computes the
     // project totals.
     explicit appController(ControllerServices services);
@@ -104,8 +99,16 @@ public:
     bool retryFailedSaveBeforeQuitting();
     // Shows, once, the notices of data files that could not be read at start-up.
     void windowDidShow();
-    // Sends the action a button cell or menu item names ("startClockTimer:", "addClient:", ...).
-    // A name that is no action of the controller is logged and ignored.
+
+    // ---- actions by name (app_controller_actions.cpp)
+    // What a control or a button cell sends: one of the actions below.
+    using Action = void (appController::*)(Sender);
+    // The action a button cell names ("startClockTimer:", "addClient:", ...); null, logged, for a
+    // name that is no action of the controller.
+    Action actionNamed(std::string_view name);
+    // The name a button cell carries for `action`.
+    static std::string_view nameOf(Action action);
+    // Sends the action `action` names; a name that is no action is logged and ignored.
     void sendAction(const std::string& action, Sender sender = {});
 
     // ---- data files
@@ -156,7 +159,7 @@ private:
     struct DeletionRequest {
         std::string_view titleKey;
         std::string_view messageKey;
-        int tab;
+        Tab tab;
         TableView* table;
     };
     struct UnreadableFile {
@@ -169,7 +172,9 @@ private:
     void logLine(std::string_view line) { services_.log.line(line); }
     void logCount(std::string_view prefix, std::size_t count);
     void postDataAdded();
-    void selectTab(int index);
+    void selectTab(Tab tab);
+    // The selected tab; nothing when none is.
+    std::optional<Tab> selectedTab() const { return tabAt(getSelTabIndex()); }
     static void reload(TableView* table);
     static int selectedRowOf(const TableView* table);
     void showOneButtonAlert(std::string_view titleKey, std::string_view messageKey);

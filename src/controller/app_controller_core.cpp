@@ -1,4 +1,3 @@
-#include <map>
 #include <type_traits>
 
 #include "controller/app_controller.h"
@@ -86,8 +85,8 @@ void appController::postDataAdded() {
     services_.notifications.post(kDataAddedNotification, this);
 }
 
-void appController::selectTab(int index) {
-    if (outlets_.mainTabView) outlets_.mainTabView->selectTabViewItem(index);
+void appController::selectTab(Tab tab) {
+    if (outlets_.mainTabView) outlets_.mainTabView->selectTabViewItem(tabIndex(tab));
 }
 
 void appController::reload(TableView* table) {
@@ -113,28 +112,28 @@ namespace {
 
 // Calls `f` with the list the tab shows; false for an index that names no tab.
 template <class F>
-bool visitTabList(int tab, const ClientList& clients, const ProjectList& projects,
+bool visitTabList(std::optional<Tab> tab, const ClientList& clients, const ProjectList& projects,
                   const SessionList& sessions, const SessionList& shownSessions,
                   const InvoiceList& invoices, F&& f) {
-    switch (tab) {
-        case appController::kClientsTab:
+    if (!tab) return false;
+    switch (*tab) {
+        case Tab::Clients:
             f(clients);
             return true;
-        case appController::kProjectsTab:
+        case Tab::Projects:
             f(projects);
             return true;
-        case appController::kSessionsTab:
+        case Tab::Sessions:
             f(sessions);
             return true;
-        case appController::kAllSessionsTab:
+        case Tab::AllSessions:
             f(shownSessions);
             return true;
-        case appController::kInvoicesTab:
+        case Tab::Invoices:
             f(invoices);
             return true;
-        default:
-            return false;
     }
+    return false;
 }
 
 template <class List>
@@ -148,7 +147,7 @@ int appController::numberOfRowsInTableView(TableView&) {
     postDataAdded();
     std::size_t count = 0;
     const bool known =
-        visitTabList(getSelTabIndex(), arrClients_, arrProjects_, arrSessions_, selSessions_,
+        visitTabList(selectedTab(), arrClients_, arrProjects_, arrSessions_, selSessions_,
                      arrInvoices_, [&](const auto& list) { count = list.size(); });
     if (!known) return 0;
     logCount("Row Count = ", count);
@@ -156,12 +155,12 @@ int appController::numberOfRowsInTableView(TableView&) {
 }
 
 Value appController::objectValueForTableColumn(TableView&, const TableColumn& column, int row) {
-    const int tab = getSelTabIndex();
+    const std::optional<Tab> tab = selectedTab();
     Value value;
     visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
-                     if (tab == kAllSessionsTab) newSessionButtons(list[row].get(), 0);
+                     if (tab == Tab::AllSessions) newSessionButtons(list[row].get(), 0);
                      value = list[row]->valueForKey(column.identifier);
                  });
     return value;
@@ -169,8 +168,8 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
 
 void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                                                  const TableColumn& column, int row) {
-    visitTabList(getSelTabIndex(), arrClients_, arrProjects_, arrSessions_, selSessions_,
-                 arrInvoices_, [&](const auto& list) {
+    visitTabList(selectedTab(), arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
+                 [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
                      const auto& record = list[row];
                      record->setValueForKey(column.identifier, value);
@@ -180,7 +179,7 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
 }
 
 void appController::didSelectTabViewItem(TabView&, int) {
-    if (getSelTabIndex() == kProjectsTab) computeTotalTime();
+    if (selectedTab() == Tab::Projects) computeTotalTime();
 }
 
 // ---- identifiers
@@ -221,14 +220,14 @@ void appController::addClient(Sender) {
     }));
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
-    selectTab(kClientsTab);
+    selectTab(Tab::Clients);
 }
 
 std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& request) {
     const int answer =
         services_.alerts.runAlertPanel(text(request.titleKey), text(request.messageKey),
                                        text("sYes"), text("sNo"), text("Cancel"));
-    if (answer != 1 || getSelTabIndex() != request.tab) return std::nullopt;
+    if (answer != 1 || selectedTab() != request.tab) return std::nullopt;
     IndexSet rows = request.table ? request.table->selectedRowIndexes() : IndexSet{};
     if (rows.empty()) {
         services_.alerts.beep();
@@ -239,7 +238,7 @@ std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& requ
 
 void appController::deleteClient(Sender) {
     const auto rows =
-        confirmedRows({"delClient", "delClientConfirm", kClientsTab, outlets_.clientsView});
+        confirmedRows({"delClient", "delClientConfirm", Tab::Clients, outlets_.clientsView});
     if (!rows) return;
     removeRowsDescending(arrClients_, *rows);
     reload(outlets_.clientsView);
@@ -288,35 +287,6 @@ void appController::windowDidShow() {
         services_.notices.showNotice(text("unreadableFile"), message);
     }
     unreadableFiles_.clear();
-}
-
-void appController::sendAction(const std::string& action, Sender sender) {
-    using Action = void (appController::*)(Sender);
-    static const std::map<std::string, Action, std::less<>> kActions = {
-        {"addClient:", &appController::addClient},
-        {"deleteClient:", &appController::deleteClient},
-        {"openVelmoraSite:", &appController::openVelmoraSite},
-        {"appHelpLink:", &appController::appHelpLink},
-        {"openDataFolder:", &appController::openDataFolder},
-        {"addProject:", &appController::addProject},
-        {"deleteProject:", &appController::deleteProject},
-        {"viewSessions:", &appController::viewSessions},
-        {"deleteSession:", &appController::deleteSession},
-        {"deleteStoredSession:", &appController::deleteStoredSession},
-        {"clearSessions:", &appController::clearSessions},
-        {"addSession:", &appController::addSession},
-        {"startClockTimer:", &appController::startClockTimer},
-        {"quickTimerStart:", &appController::quickTimerStart},
-        {"promptQTchange:", &appController::promptQTchange},
-        {"raiseNotesWindow:", &appController::raiseNotesWindow},
-        {"endNotesWindow:", &appController::endNotesWindow},
-    };
-    const auto it = kActions.find(action);
-    if (it == kActions.end()) {
-        logLine("unknown action: " + action);
-        return;
-    }
-    (this->*(it->second))(sender);
 }
 
 }  // namespace billable

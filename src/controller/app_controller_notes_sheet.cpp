@@ -5,18 +5,16 @@ namespace billable {
 SessionPtr appController::sessionForNotes() const {
     const TableView* table = nullptr;
     const SessionList* list = nullptr;
-    switch (getSelTabIndex()) {
-        case kSessionsTab:
-            table = outlets_.sessionsView;
-            list = &arrSessions_;
-            break;
-        case kAllSessionsTab:
-            // Row r of the all-sessions table is entry r of the stored list.
-            table = outlets_.allSessionsView;
-            list = &storedSessions_;
-            break;
-        default:
-            return nullptr;
+    const std::optional<Tab> tab = selectedTab();
+    if (tab == Tab::Sessions) {
+        table = outlets_.sessionsView;
+        list = &arrSessions_;
+    } else if (tab == Tab::AllSessions) {
+        // Row r of the all-sessions table is entry r of the stored list.
+        table = outlets_.allSessionsView;
+        list = &storedSessions_;
+    } else {
+        return nullptr;
     }
     const int row = selectedRowOf(table);
     if (row < 0 || static_cast<std::size_t>(row) >= list->size()) return nullptr;
@@ -24,8 +22,8 @@ SessionPtr appController::sessionForNotes() const {
 }
 
 void appController::raiseNotesWindow(Sender) {
-    const int tab = getSelTabIndex();
-    if (tab != kSessionsTab && tab != kAllSessionsTab) return;
+    const std::optional<Tab> tab = selectedTab();
+    if (tab != Tab::Sessions && tab != Tab::AllSessions) return;
     const SessionPtr session = sessionForNotes();
     if (!session) {
         services_.alerts.beep();
@@ -48,7 +46,7 @@ void appController::endNotesWindow(Sender) {
 }
 
 void appController::sheetDidEnd(Window& sheet, int returnCode, void*) {
-    if (getSelTabIndex() == kInvoicesTab) {
+    if (selectedTab() == Tab::Invoices) {
         logLine("Invoice sheet");
     } else if (notesSession_ && outlets_.txtNotesEntry) {
         notesSession_->setTxtNotes(outlets_.txtNotesEntry->string());

@@ -29,12 +29,12 @@ void appController::addProject(Sender) {
     arrProjects_.push_back(std::move(project));
     logCount("project count = ", arrProjects_.size());
     reload(outlets_.tableView);
-    selectTab(kProjectsTab);
+    selectTab(Tab::Projects);
 }
 
 void appController::deleteProject(Sender) {
     const auto rows =
-        confirmedRows({"delProj", "delProjConfirm", kProjectsTab, outlets_.tableView});
+        confirmedRows({"delProj", "delProjConfirm", Tab::Projects, outlets_.tableView});
     if (!rows) return;
     removeRowsDescending(arrProjects_, *rows);
     reload(outlets_.tableView);

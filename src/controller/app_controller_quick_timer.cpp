@@ -31,11 +31,11 @@ void appController::quickTimerStart(Sender) {
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
     viewSelectedSessions();
-    selectTab(kSessionsTab);
+    selectTab(Tab::Sessions);
 }
 
 void appController::promptQTchange(Sender) {
-    if (getSelTabIndex() != kSessionsTab) return;
+    if (selectedTab() != Tab::Sessions) return;
     // By index: an alert shown on the way must not invalidate the walk.
     for (std::size_t i = 0; i < arrSessions_.size(); ++i) {
         const SessionPtr session = arrSessions_[i];

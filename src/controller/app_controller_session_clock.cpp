@@ -40,21 +40,23 @@ void appController::addSession(Sender) {
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
     viewSelectedSessions();
-    selectTab(kSessionsTab);
+    selectTab(Tab::Sessions);
 }
 
 void appController::newSessionButtons(const void*, int flag) {
     if (outlets_.sessionsView) {
         outlets_.sessionsView->setDataCell(
-            kStartClockColumn,
-            std::make_shared<const ButtonCell>(ButtonCell{
-                "Set", "startClockTimer:", kMomentaryPushInButton, kTexturedSquareBezel}));
+            kStartClockColumn, std::make_shared<const ButtonCell>(ButtonCell{
+                                   "Set", std::string(nameOf(&appController::startClockTimer)),
+                                   kMomentaryPushInButton, kTexturedSquareBezel}));
     }
     TableView* notesTable = flag == 1 ? outlets_.sessionsView : outlets_.allSessionsView;
     if (notesTable) {
-        notesTable->setDataCell(kNotesColumn, std::make_shared<const ButtonCell>(ButtonCell{
-                                                  text("notesButtonLabel"), "raiseNotesWindow:",
-                                                  kMomentaryLightButton, kTexturedSquareBezel}));
+        notesTable->setDataCell(
+            kNotesColumn,
+            std::make_shared<const ButtonCell>(ButtonCell{
+                text("notesButtonLabel"), std::string(nameOf(&appController::raiseNotesWindow)),
+                kMomentaryLightButton, kTexturedSquareBezel}));
     }
 }
 

@@ -36,12 +36,12 @@ void appController::viewSelectedSessions() {
 
 void appController::viewSessions(Sender) {
     viewSelectedSessions();
-    selectTab(kAllSessionsTab);
+    selectTab(Tab::AllSessions);
 }
 
 void appController::deleteSession(Sender) {
     const auto rows =
-        confirmedRows({"delSess", "delSessConfirm", kSessionsTab, outlets_.sessionsView});
+        confirmedRows({"delSess", "delSessConfirm", Tab::Sessions, outlets_.sessionsView});
     if (!rows) return;
     for (auto it = rows->rbegin(); it != rows->rend(); ++it) {
         const int row = *it;
@@ -58,7 +58,7 @@ void appController::deleteSession(Sender) {
 
 void appController::deleteStoredSession(Sender) {
     const auto rows =
-        confirmedRows({"delSess", "delSessConfirm", kAllSessionsTab, outlets_.allSessionsView});
+        confirmedRows({"delSess", "delSessConfirm", Tab::AllSessions, outlets_.allSessionsView});
     if (!rows) return;
     removeRowsDescending(storedSessions_, *rows);
     viewSelectedSessions();
@@ -66,7 +66,7 @@ void appController::deleteStoredSession(Sender) {
 }
 
 void appController::clearSessions(Sender) {
-    if (getSelTabIndex() != kSessionsTab) return;
+    if (selectedTab() != Tab::Sessions) return;
     const IndexSet rows =
         outlets_.sessionsView ? outlets_.sessionsView->selectedRowIndexes() : IndexSet{};
     if (rows.empty()) {

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "model/field_table.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -50,11 +51,30 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // Every field, in archive order (see model/field_table.h).
+    static constexpr auto fieldTable();
+
 private:
     RecordContextPtr ctx_;
     OptString company_, contactName_, email_, streetAddress_, city_, country_, state_, postalCode_,
         phoneNumber_, clientID_;
 };
+constexpr auto Client::fieldTable() {
+    using C = Client;
+    return std::tuple{
+        fields::text("company", &C::company_, &C::setCompanyName),
+        fields::text("contactName", &C::contactName_, &C::setContactName),
+        fields::text("email", &C::email_, &C::setEmail),
+        fields::text("streetAddress", &C::streetAddress_, &C::setStreet),
+        fields::text("city", &C::city_, &C::setCity),
+        fields::text("country", &C::country_, &C::setCountry),
+        fields::text("state", &C::state_, &C::setState),
+        fields::text("postalCode", &C::postalCode_, &C::setPostalCode),
+        fields::text("phoneNumber", &C::phoneNumber_, &C::setPhoneNumber),
+        fields::text("clientID", &C::clientID_, &C::setClientID),
+    };
+}
+
 using ClientPtr = std::shared_ptr<Client>;
 using ClientList = std::vector<ClientPtr>;
 

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "model/field_table.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -87,6 +88,11 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // Every field, in archive order (see model/field_table.h): the texts and dates, then the
+    // amounts (the rate last, so that reading works the totals out from the others), then the
+    // money texts that mirror them, which are not archived.
+    static constexpr auto fieldTable();
+
 private:
     RecordContextPtr ctx_;
     OptString invoiceNumber_, projectName_, clientName_;
@@ -104,6 +110,36 @@ private:
     double grandTotal_ = 0.0;
     OptString SgrandTotal_;
 };
+constexpr auto Invoice::fieldTable() {
+    using I = Invoice;
+    return std::tuple{
+        fields::text("invoiceNumber", &I::invoiceNumber_, &I::setInvoiceNumber),
+        fields::text("projectName", &I::projectName_, &I::setProjectName),
+        fields::text("clientName", &I::clientName_, &I::setClientName),
+        fields::date("startDate", &I::startDate_, &I::setStartDate),
+        fields::date("endDate", &I::endDate_, &I::setEndDate),
+        fields::date("invoiceDate", &I::invoiceDate_, &I::setInvoiceDate),
+        fields::text("totalTime", &I::totalTime_, &I::setTotalTime),
+        fields::text("projectID", &I::projectID_, &I::setProjectID),
+        fields::text("clientID", &I::clientID_, &I::setClientID),
+        fields::text("checkNumber", &I::checkNumber_, &I::setCheckNumber),
+        fields::text("approvalName", &I::approvalName_, &I::setApprovalName),
+        fields::text("invoiceTerms", &I::invoiceTerms_, &I::setInvoiceTerms),
+        fields::text("invoiceNotes", &I::invoiceNotes_, &I::setInvoiceNotes),
+        fields::text("invoiceMaterials", &I::invoiceMaterials_, &I::setInvoiceMaterials),
+        fields::money("materialsTotal", &I::materialsTotal, &I::setMaterialsTotal),
+        fields::money("invoiceDeposit", &I::invoiceDeposit, &I::setInvoiceDeposit),
+        fields::money("totalDue", &I::totalDue, &I::setTotalDue),
+        fields::doubleMoney("invoiceRate", &I::invoiceRate, &I::setInvoiceRate),
+        fields::derivedMoney("grandTotal", &I::grandTotal, &I::setGrandTotal),
+        fields::mirrorText("SmaterialsTotal", &I::SmaterialsTotal_, &I::setSmaterialsTotal),
+        fields::mirrorText("SinvoiceDeposit", &I::SinvoiceDeposit_, &I::setSinvoiceDeposit),
+        fields::mirrorText("StotalDue", &I::StotalDue_, &I::setStotalDue),
+        fields::mirrorText("SinvoiceRate", &I::SinvoiceRate_, &I::setSinvoiceRate),
+        fields::mirrorText("SgrandTotal", &I::SgrandTotal_, &I::setSgrandTotal),
+    };
+}
+
 using InvoicePtr = std::shared_ptr<Invoice>;
 using InvoiceList = std::vector<InvoicePtr>;
 

@@ -87,4 +87,10 @@ std::optional<double> asNumber(const Value& value) {
     return std::nullopt;
 }
 
+std::optional<float> asSingle(const Value& value) {
+    if (value.isText()) return floatValue(value.asText());
+    if (auto n = asNumber(value)) return toSingle(*n);
+    return std::nullopt;
+}
+
 }  // namespace billable::keys

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "model/field_table.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -43,11 +44,28 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // Every field, in archive order (see model/field_table.h).
+    static constexpr auto fieldTable();
+
 private:
     RecordContextPtr ctx_;
     OptString profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
         profilePhone_, profileEmail_, profileContact_;
 };
+constexpr auto Profile::fieldTable() {
+    using P = Profile;
+    return std::tuple{
+        fields::text("profileName", &P::profileName_, &P::setProfileName),
+        fields::text("profileAddress", &P::profileAddress_, &P::setProfileAddress),
+        fields::text("profileCity", &P::profileCity_, &P::setProfileCity),
+        fields::text("profileState", &P::profileState_, &P::setProfileState),
+        fields::text("profileZip", &P::profileZip_, &P::setProfileZip),
+        fields::text("profilePhone", &P::profilePhone_, &P::setProfilePhone),
+        fields::text("profileEmail", &P::profileEmail_, &P::setProfileEmail),
+        fields::text("profileContact", &P::profileContact_, &P::setProfileContact),
+    };
+}
+
 using ProfilePtr = std::shared_ptr<Profile>;
 using ProfileList = std::vector<ProfilePtr>;
 

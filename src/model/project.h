@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "model/field_table.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -42,12 +43,28 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // Every field, in archive order (see model/field_table.h).
+    static constexpr auto fieldTable();
+
 private:
     RecordContextPtr ctx_;
     OptString projectName_, clientName_;
     OptDate startDate_, endDate_;
     OptString totalTime_, projectID_, clientID_;
 };
+constexpr auto Project::fieldTable() {
+    using P = Project;
+    return std::tuple{
+        fields::text("projectName", &P::projectName_, &P::setProjectName),
+        fields::text("clientName", &P::clientName_, &P::setClientName),
+        fields::date("startDate", &P::startDate_, &P::setStartDate),
+        fields::date("endDate", &P::endDate_, &P::setEndDate),
+        fields::text("totalTime", &P::totalTime_, &P::setTotalTime),
+        fields::text("projectID", &P::projectID_, &P::setProjectID),
+        fields::text("clientID", &P::clientID_, &P::setClientID),
+    };
+}
+
 using ProjectPtr = std::shared_ptr<Project>;
 using ProjectList = std::vector<ProjectPtr>;
 

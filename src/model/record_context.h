@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "model/day_normalisation.h"
 #include "platform/log.h"
 #include "platform/value.h"
-#include "storage/day_normaliser.h"
 
 namespace billable {
 
@@ -12,15 +12,15 @@ namespace billable {
 // (which also gives the current moment, for the defaults of a new record).
 class RecordContext {
 public:
-    RecordContext(Log& log, DayNormaliser& days) : log_(log), days_(days) {}
+    RecordContext(Log& log, DayNormalisation& days) : log_(log), days_(days) {}
 
     Log& log() { return log_; }
-    DayNormaliser& days() { return days_; }
+    DayNormalisation& days() { return days_; }
     Date now() const { return days_.clock().now(); }
 
 private:
     Log& log_;
-    DayNormaliser& days_;
+    DayNormalisation& days_;
 };
 using RecordContextPtr = std::shared_ptr<RecordContext>;
 

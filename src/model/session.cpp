@@ -1,32 +1,13 @@
 #include "model/session.h"
 
-#include "model/key_access.h"
 #include "model/record_pool.h"
 
 namespace billable {
 
 namespace {
 
-using keys::date;
-using keys::setDate;
-using keys::setText;
-using keys::text;
-using S = Session;
-
 constexpr std::string_view kStartClockKey = "startClock";
 constexpr std::string_view kTextNotesKey = "textNotes";
-
-// The archived keys, in their order; the two button cells are handled by the record itself.
-const keys::Field<Session> kFields[] = {
-    {"projectName", text<S, &S::projectName>, setText<S, &S::setProjectName>},
-    {"clientName", text<S, &S::clientName>, setText<S, &S::setClientName>},
-    {"sessionDate", date<S, &S::sessionDate>, setDate<S, &S::setSessionDate>},
-    {"startTime", date<S, &S::startTime>, setDate<S, &S::setStartTime>},
-    {"endTime", date<S, &S::endTime>, setDate<S, &S::setEndTime>},
-    {"txtNotes", text<S, &S::txtNotes>, setText<S, &S::setTxtNotes>},
-    {"projectIDref", text<S, &S::projectIDref>, setText<S, &S::setProjectIDref>},
-    {"sessionID", text<S, &S::sessionID>, setText<S, &S::setSessionID>},
-};
 
 }  // namespace
 
@@ -78,27 +59,12 @@ std::shared_ptr<Session> Session::create(RecordContextPtr ctx) {
 
 std::shared_ptr<Session> Session::initWithCoder(KeyedUnarchiver& coder, RecordContextPtr ctx) {
     auto s = makeRecord<Session>(std::move(ctx));
-    // The texts go straight into place; the session date still goes through its setter.
-    coder.decodeString("projectName", s->projectName_);
-    coder.decodeString("clientName", s->clientName_);
-    s->setSessionDate(coder.decodeDate("sessionDate"));
-    s->startTime_ = coder.decodeDate("startTime");
-    s->endTime_ = coder.decodeDate("endTime");
-    coder.decodeString("txtNotes", s->txtNotes_);
-    coder.decodeString("projectIDref", s->projectIDref_);
-    coder.decodeString("sessionID", s->sessionID_);
+    fields::decode(*s, coder);
     return s;
 }
 
 void Session::encodeWithCoder(KeyedArchiver& coder) const {
-    coder.encodeString("projectName", projectName_);
-    coder.encodeString("clientName", clientName_);
-    coder.encodeDate("sessionDate", sessionDate_);
-    coder.encodeDate("startTime", startTime_);
-    coder.encodeDate("endTime", endTime_);
-    coder.encodeString("txtNotes", txtNotes_);
-    coder.encodeString("projectIDref", projectIDref_);
-    coder.encodeString("sessionID", sessionID_);
+    fields::encode(*this, coder);
 }
 
 void Session::prefetchTexts() const {
@@ -114,7 +80,7 @@ void Session::setSessionDate(const OptDate& d) {
 Value Session::valueForKey(std::string_view key) const {
     if (key == kStartClockKey) return startClock();
     if (key == kTextNotesKey) return textNotes();
-    return keys::read(*this, kFields, key, ctx_->log());
+    return fields::read(*this, key, ctx_->log());
 }
 
 void Session::setValueForKey(std::string_view key, const Value& value) {
@@ -123,7 +89,7 @@ void Session::setValueForKey(std::string_view key, const Value& value) {
     } else if (key == kTextNotesKey) {
         buttonCells().textNotes = value;
     } else {
-        keys::write(*this, kFields, key, value, ctx_->log());
+        fields::write(*this, key, value, ctx_->log());
     }
 }
 

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "model/field_table.h"
 #include "model/record_context.h"
-#include "platform/keyed_archive.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -56,6 +57,10 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // The archived fields, in archive order (see model/field_table.h); the two button cells are
+    // handled by the record itself.
+    static constexpr auto fieldTable();
+
 private:
     // The two button cells are seldom set; kept apart, they do not make every session larger.
     struct ButtonCells {
@@ -69,6 +74,20 @@ private:
     OptString txtNotes_, projectIDref_, sessionID_;
     std::unique_ptr<ButtonCells> buttons_;
 };
+constexpr auto Session::fieldTable() {
+    using S = Session;
+    return std::tuple{
+        fields::text("projectName", &S::projectName_, &S::setProjectName),
+        fields::text("clientName", &S::clientName_, &S::setClientName),
+        fields::date("sessionDate", &S::sessionDate_, &S::setSessionDate),
+        fields::date("startTime", &S::startTime_, &S::setStartTime),
+        fields::date("endTime", &S::endTime_, &S::setEndTime),
+        fields::text("txtNotes", &S::txtNotes_, &S::setTxtNotes),
+        fields::text("projectIDref", &S::projectIDref_, &S::setProjectIDref),
+        fields::text("sessionID", &S::sessionID_, &S::setSessionID),
+    };
+}
+
 using SessionPtr = std::shared_ptr<Session>;
 using SessionList = std::vector<SessionPtr>;
 

@@ -35,18 +35,6 @@ public:
     Date now() const override;
 };
 
-// A clock that stands still until moved; for tests and benchmarks.
-class ManualClock : public Clock {
-public:
-    explicit ManualClock(Date start = 0.0) : now_(start) {}
-    Date now() const override { return now_; }
-    void set(Date d) { now_ = d; }
-    void advance(double seconds) { now_ += seconds; }
-
-private:
-    Date now_;
-};
-
 // The POSIX random() draws (0 to 2147483647) behind identifiers.
 class RandomSource {
 public:

@@ -8,7 +8,7 @@
 #include "platform/value.h"
 
 // The narrow layer the controllers talk to. The Qt implementation is the real application
-// (platform/qt); the headless one (platform/headless) is what the unit tests drive.
+// (desktop/); the headless one (tests/support/headless) is what the unit tests drive.
 namespace billable {
 
 using IndexSet = std::set<int>;

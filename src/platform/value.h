@@ -25,7 +25,12 @@ using ButtonCellPtr = std::shared_ptr<const ButtonCell>;
 // What a table cell shows or receives: nothing, a text, a date, a number or a button cell.
 class Value {
 public:
+    // GCC 12's -Wshadow takes the scoped enumerator Date for a shadow of the type Date, which it
+    // cannot be: it is only ever named through its enum.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum class Kind { None, Text, Date, Number, Button };
+#pragma GCC diagnostic pop
 
     Value() = default;
     static Value text(std::string s) {
@@ -52,34 +57,66 @@ public:
         v.button_ = std::move(b);
         return v;
     }
-    static Value fromOptional(const OptString& s) { return s ? text(*s) : Value(); }
-    static Value fromOptional(const OptDate& d) { return d ? date(*d) : Value(); }
+    static Value fromOptional(const OptString& s) {
+        return s ? text(*s) : Value();
+    }
+    static Value fromOptional(const OptDate& d) {
+        return d ? date(*d) : Value();
+    }
 
-    Kind kind() const { return kind_; }
-    bool isNone() const { return kind_ == Kind::None; }
-    bool isText() const { return kind_ == Kind::Text; }
-    bool isDate() const { return kind_ == Kind::Date; }
-    bool isNumber() const { return kind_ == Kind::Number; }
-    bool isButton() const { return kind_ == Kind::Button; }
+    Kind kind() const {
+        return kind_;
+    }
+    bool isNone() const {
+        return kind_ == Kind::None;
+    }
+    bool isText() const {
+        return kind_ == Kind::Text;
+    }
+    bool isDate() const {
+        return kind_ == Kind::Date;
+    }
+    bool isNumber() const {
+        return kind_ == Kind::Number;
+    }
+    bool isButton() const {
+        return kind_ == Kind::Button;
+    }
 
-    const std::string& asText() const { return text_; }
-    Date asDate() const { return number_; }
-    double asNumber() const { return number_; }
-    const ButtonCellPtr& asButton() const { return button_; }
+    const std::string& asText() const {
+        return text_;
+    }
+    Date asDate() const {
+        return number_;
+    }
+    double asNumber() const {
+        return number_;
+    }
+    const ButtonCellPtr& asButton() const {
+        return button_;
+    }
 
     // The value as an optional text: a text as it is, nothing for anything else.
-    OptString toOptString() const { return isText() ? OptString(text_) : std::nullopt; }
+    OptString toOptString() const {
+        return isText() ? OptString(text_) : std::nullopt;
+    }
     // The value as an optional date: a date as it is, nothing for anything else.
-    OptDate toOptDate() const { return isDate() ? OptDate(number_) : std::nullopt; }
+    OptDate toOptDate() const {
+        return isDate() ? OptDate(number_) : std::nullopt;
+    }
 
     bool operator==(const Value& o) const {
         if (kind_ != o.kind_) return false;
         switch (kind_) {
-            case Kind::None: return true;
-            case Kind::Text: return text_ == o.text_;
+            case Kind::None:
+                return true;
+            case Kind::Text:
+                return text_ == o.text_;
             case Kind::Date:
-            case Kind::Number: return number_ == o.number_;
-            case Kind::Button: return button_ == o.button_ || (button_ && o.button_ && *button_ == *o.button_);
+            case Kind::Number:
+                return number_ == o.number_;
+            case Kind::Button:
+                return button_ == o.button_ || (button_ && o.button_ && *button_ == *o.button_);
         }
         return false;
     }

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "format/plist_binary_writer.h"
 #include "model/record_context.h"
 #include "platform/clock.h"
-#include "platform/plist_binary_writer.h"
 
 namespace billable {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "format/keyed_archive.h"
 #include "model/record_pool.h"
-#include "platform/keyed_archive.h"
 #include "platform/log.h"
 #include "platform/value.h"
 

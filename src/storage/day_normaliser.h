@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/day_normalisation.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/value.h"
@@ -17,7 +18,7 @@ namespace billable {
 // Reduces a date to the start of its local calendar day (time zone as the environment gives it),
 // keeping its year: every day of the years 1 to 9999 comes back as itself. Every record date
 // setter stores its date through here.
-class DayNormaliser {
+class DayNormaliser final : public DayNormalisation {
 public:
     DayNormaliser(SettingsFile& settings, const Clock& clock, Log& log);
     DayNormaliser(const DayNormaliser&) = delete;
@@ -26,17 +27,17 @@ public:
     // Absent stays absent. Reads (and logs) the date-format setting on every call. A date that
     // cannot be normalised (not a number, beyond the supported years) is logged with
     // "main: Caught %@: %@" and returned unchanged.
-    OptDate normalise(const OptDate& date);
+    OptDate normalise(const OptDate& date) override;
 
     // The pattern the setting selects: 1 -> "%d/%m/%y", anything else -> "%m/%d/%y".
     static const char* patternForSetting(int setting);
 
     // Between beginBatch and endBatch (nestable), as while one data file is read, the time zone
     // is looked at once and the settings file once (see SettingsFile::beginBatch), not per date.
-    void beginBatch();
-    void endBatch();
+    void beginBatch() override;
+    void endBatch() override;
 
-    const Clock& clock() const { return clock_; }
+    const Clock& clock() const override { return clock_; }
     SettingsFile& settings() { return settings_; }
 
 private:

@@ -14,8 +14,8 @@
 
 #include <QDir>
 
+#include "format/plist.h"
 #include "model/money.h"
-#include "platform/plist.h"
 #include "storage/data_files.h"
 
 namespace billable {

@@ -46,7 +46,7 @@ void ClientsRoadTest::windowShowsFiveNamedTabsAndAccessibleControls() {
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(tabs->tabText(i), titles[i]);
         QVERIFY(!tabs->widget(i)->accessibleName().isEmpty());
-        QTableView* view = t.tableOf(i);
+        QTableView* view = t.tableOf(*tabAt(i));
         QVERIFY(!view->accessibleName().isEmpty());
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             QVERIFY(!view->model()->headerData(c, Qt::Horizontal).toString().isEmpty());
@@ -56,7 +56,7 @@ void ClientsRoadTest::windowShowsFiveNamedTabsAndAccessibleControls() {
                          .isEmpty());
         }
     }
-    QCOMPARE(t.tableOf(1)->objectName(), QString("tableView"));
+    QCOMPARE(t.tableOf(Tab::Projects)->objectName(), QString("tableView"));
     for (QPushButton* button : t.window().findChildren<QPushButton*>()) {
         QVERIFY2(!button->text().isEmpty(), qPrintable(button->objectName()));
         QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
@@ -68,7 +68,7 @@ void ClientsRoadTest::windowShowsFiveNamedTabsAndAccessibleControls() {
     for (int i = 0; i < tabBar->childCount(); ++i)
         spoken << tabBar->child(i)->text(QAccessible::Name);
     for (const QString& title : titles) QVERIFY2(spoken.contains(title), qPrintable(title));
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(t.tableOf(0));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(t.tableOf(Tab::Clients));
     QVERIFY(table && table->tableInterface());
     QCOMPARE(table->tableInterface()->columnDescription(0), QString("Company"));
     QCOMPARE(table->text(QAccessible::Name), QString("Clients table"));
@@ -82,7 +82,7 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     AppUnderTest t("road");
     t.app->show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
-    QTableView* clients = t.tableOf(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
     const std::string file = t.dataFile("clients.hvd");
 
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
@@ -102,8 +102,8 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     QCOMPARE(cellAt(clients, 0, columns::clients(), "city").data().toString(), QString("Tromsø"));
 
     // The next row-count question (the clients tab coming back) saves the edits.
-    t.child<QTabWidget>("mainTabView")->setCurrentIndex(1);
-    t.child<QTabWidget>("mainTabView")->setCurrentIndex(0);
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Projects));
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
     onDisk = readTexts(file, "clients", kClientKeys);
     QCOMPARE(onDisk.at(0)["company"], OptString("Nordlys Design AS"));
     QCOMPARE(onDisk.at(0)["city"], OptString("Tromsø"));
@@ -123,7 +123,7 @@ void ClientsRoadTest::declinedDeletionKeepsTheClient() {
     AppUnderTest t("declined");
     t.app->show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
-    QTableView* clients = t.tableOf(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     clickCell(clients, cellAt(clients, 0, columns::clients(), "company"));
 
@@ -150,7 +150,7 @@ void ClientsRoadTest::quitSavesEditsNotYetSaved() {
     t.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.window()));
     QTest::keyClick(&t.window(), Qt::Key_N, Qt::ControlModifier);  // Add Client
-    QTableView* clients = t.tableOf(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
     QCOMPARE(clients->model()->rowCount(), 1);
     QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys).at(0)["company"],

@@ -10,8 +10,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "desktop/quit_on_signals.h"
 #include "gui/gui_test_support.h"
-#include "platform/qt/quit_on_signals.h"
 
 using namespace billable;
 using namespace billable::guitest;
@@ -76,7 +76,7 @@ void DataSafetyRoadTest::typedTextSurvivesATabChange() {
     AppUnderTest t(QStringLiteral("tab-change-%1").arg(how));
     QVERIFY(showAndActivate(t));
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
-    QTableView* clients = t.tableOf(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
     QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
     if (how == 0) {
         clickTab(t, 1);
@@ -95,9 +95,10 @@ void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
     AppUnderTest t("rename-then-add-session");
     QVERIFY(showAndActivate(t));
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
-    clickCell(t.tableOf(0), cellAt(t.tableOf(0), 0, columns::clients(), "company"));
+    clickCell(t.tableOf(Tab::Clients),
+              cellAt(t.tableOf(Tab::Clients), 0, columns::clients(), "company"));
     QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
-    QTableView* projects = t.tableOf(1);
+    QTableView* projects = t.tableOf(Tab::Projects);
     clickCell(projects, cellAt(projects, 0, columns::projects(), "projectName"));
     QVERIFY(startTyping(projects, cellAt(projects, 0, columns::projects(), "projectName"),
                         "Stock app"));
@@ -115,7 +116,7 @@ void DataSafetyRoadTest::aFailedSaveAtQuitIsAskedAboutAndRetried() {
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     const std::string folder = t.app->dataFolder();
     blockFolder(folder);
-    QTableView* clients = t.tableOf(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
     QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
 
     QStringList asked;
@@ -152,11 +153,13 @@ void DataSafetyRoadTest::notesInTheOpenSheetSurviveATerminationSignal() {
     connect(&quitOnSignals, &QuitOnSignals::quitRequested, t.app.get(), &DesktopApp::quit);
     QVERIFY(showAndActivate(t));
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
-    clickCell(t.tableOf(0), cellAt(t.tableOf(0), 0, columns::clients(), "company"));
+    clickCell(t.tableOf(Tab::Clients),
+              cellAt(t.tableOf(Tab::Clients), 0, columns::clients(), "company"));
     QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
-    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, columns::projects(), "projectName"));
+    clickCell(t.tableOf(Tab::Projects),
+              cellAt(t.tableOf(Tab::Projects), 0, columns::projects(), "projectName"));
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
-    QTableView* sessions = t.tableOf(2);
+    QTableView* sessions = t.tableOf(Tab::Sessions);
     clickCell(sessions, cellAt(sessions, 0, columns::sessions(), "textNotes"));
     QDialog* sheet = t.window().notesSheet();
     QTRY_VERIFY(sheet->isVisible());

@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop_app.h"
+#include "desktop/table_columns.h"
+#include "format/keyed_archive.h"
 #include "platform/clock.h"
-#include "platform/keyed_archive.h"
 #include "platform/log.h"
-#include "platform/qt/desktop_app.h"
-#include "platform/qt/table_columns.h"
+#include "support/manual_clock.h"
 
 namespace billable::guitest {
 
@@ -73,7 +74,7 @@ struct AppUnderTest {
         if (!found) qFatal("no widget named %s", name);
         return found;
     }
-    QTableView* tableOf(int tab) { return window().table(tab).view(); }
+    QTableView* tableOf(Tab tab) { return window().table(tab).view(); }
 
     QString root;
     ManualClock clock;

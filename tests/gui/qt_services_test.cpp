@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <csignal>
 
-#include "platform/qt/qt_alerts.h"
-#include "platform/qt/qt_log.h"
-#include "platform/qt/qt_sheets.h"
-#include "platform/qt/qt_views.h"
-#include "platform/qt/quit_on_signals.h"
+#include "desktop/qt_alerts.h"
+#include "desktop/qt_log.h"
+#include "desktop/qt_sheets.h"
+#include "desktop/qt_views.h"
+#include "desktop/quit_on_signals.h"
 
 using namespace billable;
 

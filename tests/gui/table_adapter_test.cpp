@@ -10,12 +10,12 @@
 #include <map>
 #include <vector>
 
+#include "desktop/button_delegate.h"
+#include "desktop/cell_editor_delegate.h"
+#include "desktop/qt_views.h"
+#include "desktop/table_adapter.h"
+#include "desktop/table_columns.h"
 #include "platform/clock.h"
-#include "platform/qt/button_delegate.h"
-#include "platform/qt/cell_editor_delegate.h"
-#include "platform/qt/qt_views.h"
-#include "platform/qt/table_adapter.h"
-#include "platform/qt/table_columns.h"
 
 using namespace billable;
 

@@ -38,15 +38,15 @@ bool pressShortcut(AppUnderTest& t, Qt::Key key,
 
 // A client named `company` with one project named `project`, selected on the projects tab.
 void addClientAndProject(AppUnderTest& t, const QString& company, const QString& project) {
-    QTableView* clients = t.tableOf(0);
-    t.child<QTabWidget>("mainTabView")->setCurrentIndex(0);
+    QTableView* clients = t.tableOf(Tab::Clients);
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     const int row = clients->model()->rowCount() - 1;
     QVERIFY(typeIntoCell(clients, cellAt(clients, row, columns::clients(), "company"), company));
     clickCell(clients, cellAt(clients, row, columns::clients(), "company"));
     QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
-    QTableView* projects = t.tableOf(1);
+    QTableView* projects = t.tableOf(Tab::Projects);
     const int projectRow = projects->model()->rowCount() - 1;
     QCOMPARE(cellAt(projects, projectRow, kProjectColumns, "clientName").data().toString(),
              company);
@@ -73,7 +73,7 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
 
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 2);
-    QTableView* sessions = t.tableOf(2);
+    QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 1);
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "projectName").data().toString(),
              QString("Stock app"));
@@ -136,11 +136,13 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     // The projects tab recomputes the total when it comes to the front.
     QVERIFY(pressShortcut(t, Qt::Key_2));
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
-    QCOMPARE(cellAt(t.tableOf(1), 0, kProjectColumns, "totalTime").data().toString(),
+    QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:0:4"));
     // The all-sessions tab shows the very same session.
     QVERIFY(pressShortcut(t, Qt::Key_4));
-    QCOMPARE(cellAt(t.tableOf(3), 0, columns::allSessions(), "txtNotes").data().toString(),
+    QCOMPARE(cellAt(t.tableOf(Tab::AllSessions), 0, columns::allSessions(), "txtNotes")
+                 .data()
+                 .toString(),
              QString("Counted the shelves twice"));
 
     t.app->quit();
@@ -164,7 +166,7 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     addClientAndProject(t, "Nordlys Design AS", "Night shift");
     t.clock.set(dateFromLocalParts({2026, 12, 11, 23, 59, 0}));
     QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
-    QTableView* sessions = t.tableOf(2);
+    QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 1);
     sessions->selectRow(0);
     QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
@@ -182,7 +184,7 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
              QString("12/12/2026 00:01:05"));
     QVERIFY(pressShortcut(t, Qt::Key_2));
-    QCOMPARE(cellAt(t.tableOf(1), 0, kProjectColumns, "totalTime").data().toString(),
+    QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:2:5"));
 }
 
@@ -193,7 +195,7 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);  // row 0: the project's
 
     QTest::mouseClick(t.child<QPushButton>("quickTimerStart"), Qt::LeftButton);
-    QTableView* sessions = t.tableOf(2);
+    QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 2);
     const SessionPtr quick = t.controller().arrSessions().at(1);
     QVERIFY(quick->startTime().has_value());
@@ -212,12 +214,13 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
 
     // View Sessions from the projects tab: every stored session, at the project's first one.
     QVERIFY(pressShortcut(t, Qt::Key_2));
-    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, kProjectColumns, "projectName"));
+    clickCell(t.tableOf(Tab::Projects),
+              cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "projectName"));
     QTest::mouseClick(t.child<QPushButton>("viewSessions"), Qt::LeftButton);
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 3);
-    QTableView* all = t.tableOf(3);
+    QTableView* all = t.tableOf(Tab::AllSessions);
     QCOMPARE(all->model()->rowCount(), 2);
-    QCOMPARE(t.window().table(3).selectedRowIndexes(), IndexSet{0});
+    QCOMPARE(t.window().table(Tab::AllSessions).selectedRowIndexes(), IndexSet{0});
 
     // Deleting the quick timer's stored session leaves it on the sessions tab.
     clickCell(all, cellAt(all, 1, columns::allSessions(), "projectName"));
@@ -236,10 +239,11 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
 
     // Delete Selected Rows (Del) deletes the project after the confirmation.
     QVERIFY(pressShortcut(t, Qt::Key_2));
-    clickCell(t.tableOf(1), cellAt(t.tableOf(1), 0, kProjectColumns, "projectName"));
+    clickCell(t.tableOf(Tab::Projects),
+              cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "projectName"));
     answerNextAlert("Delete");
-    QTest::keyClick(t.tableOf(1), Qt::Key_Delete);
-    QCOMPARE(t.tableOf(1)->model()->rowCount(), 0);
+    QTest::keyClick(t.tableOf(Tab::Projects), Qt::Key_Delete);
+    QCOMPARE(t.tableOf(Tab::Projects)->model()->rowCount(), 0);
     QVERIFY(t.controller().arrProjects().empty());
     QCOMPARE(readTexts(t.dataFile("projects.hvd"), "projects", {"projectName"}).size(),
              std::size_t{0});

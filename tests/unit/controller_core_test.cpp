@@ -3,9 +3,9 @@
 #include <cctype>
 #include <regex>
 
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
 #include "platform/strings_table.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"nothing_selected", 1, 0, {}, kAllFive, 1},
                       DeletionCase{
                           "stale_rows_beyond_the_list", 1, 0, {4, 9}, {"c0", "c1", "c2", "c3"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ControllerCore, AddClientAppendsAClientWithDefaultsAndSwitchesToTheClientsTab) {
     addClientsNamed({"Acme"});
@@ -224,9 +224,9 @@ TEST_F(ControllerCore, SelectingTheProjectsTabRecomputesTotalsAndOtherTabsDoNot)
     c.setProjects({makeProject(c.recordContext(), "P1")});
     c.setStoredSessions({makeSession(c.recordContext(), "P1", 0.0, 60.0)});
     c.arrProjects()[0]->setTotalTime("stale");
-    app.selectTab(2);
+    app.selectTab(Tab::Sessions);
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "stale");
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "0:1:0");
 }
 

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
 #include "platform/strings_table.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {

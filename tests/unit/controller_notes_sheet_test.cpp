@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {

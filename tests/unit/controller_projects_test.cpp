@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
 #include "platform/strings_table.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {
@@ -79,7 +79,7 @@ TEST_F(ControllerProjects, DeletingProjectsLeavesTheirSessionsAndInvoices) {
                    makeProject(c.recordContext(), "P3", "three")});
     c.setStoredSessions({makeSession(c.recordContext(), "P1", 0.0, 1.0)});
     c.setInvoices({Invoice::create(c.recordContext())});
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     app.projectsView.selectRowIndexes({0, 2}, false);
     app.alerts.queueAnswer(1);
 

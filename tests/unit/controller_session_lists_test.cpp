@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "controller/project_totals.h"
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         TotalCase{"absurd_stamps_are_held_and_infinite_ones_ignored",
                   {{-1e300, 1e300}, {0.0, std::numeric_limits<double>::infinity()}},
                   "1111111111:6:40"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ControllerSessionLists, ProjectsSharingOrLackingAnIdentifierGetWhatTheWalkGives) {
     c.setProjects({makeProject(c.recordContext(), "P1"),
@@ -135,8 +135,8 @@ protected:
         c.setStoredSessions(stored);
         c.setSessions(current);
     }
-    void confirmOnTab(int tab, HeadlessTableView& table, IndexSet rows) {
-        app.tabView.forceSelectedIndex(tab);
+    void confirmOnTab(Tab tab, HeadlessTableView& table, IndexSet rows) {
+        app.tabView.forceSelectedIndex(tabIndex(tab));
         table.selectRowIndexes(rows, false);
         app.alerts.queueAnswer(1);
     }
@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(SessionDeletion, DeletingOnTheSessionsTabRemovesTheRowsOwnObjectsFromBothLists) {
-    confirmOnTab(2, app.sessionsView, {0, 2});
+    confirmOnTab(Tab::Sessions, app.sessionsView, {0, 2});
     c.deleteSession();
 
     EXPECT_EQ(c.arrSessions(), SessionList({current[1]}));
@@ -155,13 +155,13 @@ TEST_F(SessionDeletion, DeletingOnTheSessionsTabRemovesTheRowsOwnObjectsFromBoth
 }
 
 TEST_F(SessionDeletion, ARowAlreadyDeletedOnTheAllSessionsTabOnlyLosesItsRow) {
-    confirmOnTab(3, app.allSessionsView, {3});  // current[1]
+    confirmOnTab(Tab::AllSessions, app.allSessionsView, {3});  // current[1]
     c.deleteStoredSession();
     EXPECT_EQ(c.arrSessions().size(), 3u);  // the sessions tab keeps it
     EXPECT_EQ(c.storedSessions(), SessionList({older[0], older[1], current[0], current[2]}));
     EXPECT_EQ(c.selSessions(), c.storedSessions());
 
-    confirmOnTab(2, app.sessionsView, {1});
+    confirmOnTab(Tab::Sessions, app.sessionsView, {1});
     c.deleteSession();
     EXPECT_EQ(c.arrSessions(), SessionList({current[0], current[2]}));
     EXPECT_EQ(c.storedSessions(), SessionList({older[0], older[1], current[0], current[2]}));
@@ -169,10 +169,10 @@ TEST_F(SessionDeletion, ARowAlreadyDeletedOnTheAllSessionsTabOnlyLosesItsRow) {
 
 TEST_F(SessionDeletion, AStoredSessionDeletedNoLongerCountsInItsProjectsTotal) {
     c.setProjects({makeProject(c.recordContext(), "P1")});
-    confirmOnTab(3, app.allSessionsView, {0, 1, 2, 3, 4});
+    confirmOnTab(Tab::AllSessions, app.allSessionsView, {0, 1, 2, 3, 4});
     c.deleteStoredSession();
     EXPECT_TRUE(c.storedSessions().empty());
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "0:0:0");
 }
 

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/headless/headless_app.h"
-#include "platform/headless/headless_records.h"
 #include "platform/strings_table.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
 #include "unit/test_support.h"
 
 namespace billable {
@@ -124,7 +124,7 @@ TEST_F(ControllerTimeTracking, ASessionRunningPastMidnightCountsItsRealLength) {
     c.sendAction("startClockTimer:");
     EXPECT_EQ(c.runningSession(), nullptr);
 
-    app.selectTab(1);
+    app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[1]->totalTime(), "2:0:0");
 }
 

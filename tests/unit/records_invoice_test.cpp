@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "format/plist.h"
 #include "model/invoice.h"
-#include "platform/keyed_archive.h"
-#include "platform/plist.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 #include "unit/test_support.h"
 
 namespace billable {
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{"OneColonOnly", 50, "5:30", 1, 0, "0.00", "1.00"},
         ArithmeticCase{"AbsentDuration", 50, nullptr, 0, 10, "0.00", "-10.00"},
         ArithmeticCase{"SpacesAndSigns", 60, " 1: +2 :x", 0, 0, "62.00", "62.00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(InvoiceTest, ExactSinglePrecisionResults) {
     auto inv = withTime("2:15:30");

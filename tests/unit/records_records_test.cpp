@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "format/plist.h"
 #include "model/client.h"
 #include "model/profile.h"
 #include "model/project.h"
 #include "model/session.h"
-#include "platform/keyed_archive.h"
-#include "platform/plist.h"
 #include "storage/data_files.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 #include "unit/test_support.h"
 
 namespace billable {

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "format/keyed_archive.h"
+#include "format/plist.h"
 #include "model/session.h"
-#include "platform/keyed_archive.h"
-#include "platform/plist.h"
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 #include "unit/test_support.h"
 
 namespace billable {

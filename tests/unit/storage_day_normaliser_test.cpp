@@ -14,6 +14,7 @@
 
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
+#include "support/manual_clock.h"
 #include "unit/test_support.h"
 
 namespace billable {

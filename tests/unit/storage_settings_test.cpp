@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateFormatCase{"Empty", "", true, 0}, DateFormatCase{"Truncated", kTruncated, true, 0},
         DateFormatCase{"TrailingJunk", kTrailingJunk, true, 0},
         DateFormatCase{"RootIsNotADictionary", kTextRoot, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SettingsTest, MissingFileIsMadeFromTheFirstCopy) {
     EXPECT_EQ(settings.invoiceImage(), std::optional<std::string>(""));

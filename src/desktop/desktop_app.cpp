@@ -1,0 +1,113 @@
+#include "desktop/desktop_app.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "platform/strings_table.h"
+#include "storage/data_files.h"
+
+namespace billable {
+
+namespace {
+
+Log& chooseLog(Log* given, std::unique_ptr<QtLog>& own) {
+    if (given) return *given;
+    own = std::make_unique<QtLog>();
+    return *own;
+}
+
+std::string orDefault(const std::string& value, std::string (*fallback)()) {
+    return value.empty() ? fallback() : value;
+}
+
+}  // namespace
+
+std::string DesktopApp::installedSiteRoot() {
+    // Installed: <prefix>/bin/billable and <prefix>/share/billable/help. From the build folder:
+    // the pages in the source tree.
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/billable/help");
+    QString folder = QFileInfo(installed).isDir() ? installed : QString();
+#ifdef BILLABLE_SOURCE_HELP_DIR
+    if (folder.isEmpty()) folder = QStringLiteral(BILLABLE_SOURCE_HELP_DIR);
+#endif
+    if (folder.isEmpty()) folder = installed;
+    return QUrl::fromLocalFile(QDir::cleanPath(folder)).toString().toStdString();
+}
+
+DesktopApp::DesktopApp(DesktopAppOptions options)
+    : log_(chooseLog(options.log, ownLog_)),
+      dataFolder_(orDefault(options.dataFolder, defaultDataFolder)) {
+    settings_ = std::make_unique<SettingsFile>(
+        orDefault(options.settingsPath, SettingsFile::defaultPath), log_);
+    ControllerServices services{
+        alerts_,
+        notices_,
+        panels_,
+        sheets_,
+        workspace_,
+        StringsTable::english(),
+        log_,
+        options.clock ? *options.clock : systemClock_,
+        options.random ? *options.random : posixRandom_,
+        notifications_,
+        *settings_,
+        dataFolder_,
+        orDefault(options.siteRoot, installedSiteRoot),
+    };
+    const Clock& clock = services.clock;
+    controller_ = std::make_unique<appController>(std::move(services));
+    window_ = std::make_unique<MainWindow>(*controller_, clock, *settings_);
+    alerts_.setParentWidget(window_.get());
+    notices_.setParentWidget(window_.get());
+    controller_->setOutlets(window_->outlets());
+
+    connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quit);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &DesktopApp::terminate);
+}
+
+DesktopApp::~DesktopApp() {
+    // The window goes first; the controller must not keep pointers into it meanwhile.
+    controller_->setOutlets({});
+    window_.reset();
+    controller_.reset();
+    log_.flush();
+}
+
+void DesktopApp::show() {
+    window_->show();
+    // The tab in front asks for its rows, as a table does when it first appears.
+    const std::optional<Tab> front = tabAt(window_->outlets().mainTabView->selectedIndex());
+    if (front) window_->table(*front).becameFront();
+    controller_->windowDidShow();
+}
+
+void DesktopApp::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    window_->commitOpenEdit();
+    do {
+        notifications_.post(kApplicationWillTerminateNotification, this);
+    } while (controller_->retryFailedSaveBeforeQuitting());
+    // What the last save had to tell (a file kept aside) is shown before the window goes.
+    notices_.showWaitingNow();
+    log_.flush();
+}
+
+void DesktopApp::quit() {
+    terminate();
+    window_->closeForQuit();
+    QCoreApplication::quit();
+}
+
+void DesktopApp::bringToFront() {
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
+
+}  // namespace billable

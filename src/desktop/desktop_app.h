@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "controller/app_controller.h"
+#include "desktop/main_window.h"
+#include "desktop/qt_alerts.h"
+#include "desktop/qt_log.h"
+#include "desktop/qt_panels.h"
+#include "desktop/qt_sheets.h"
+#include "platform/clock.h"
+#include "platform/notification_center.h"
+#include "storage/settings.h"
+
+namespace billable {
+
+struct DesktopAppOptions {
+    std::string dataFolder;          // empty: the user's data folder
+    std::string settingsPath;        // empty: the user's settings file
+    std::string siteRoot;            // empty: the installed help pages
+    const Clock* clock = nullptr;    // null: the system clock
+    RandomSource* random = nullptr;  // null: the C library's random()
+    Log* log = nullptr;              // null: the "billable" logging category
+};
+
+// The whole application: the platform services, the controller over the data folder and the
+// settings, and the main window with its outlets connected after the controller's start-up.
+// main() makes one; GUI tests make one per test with a manual clock and their own folders.
+class DesktopApp : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopApp(DesktopAppOptions options = {});
+    ~DesktopApp() override;
+
+    // Shows the main window, then lets the controller tell what could not be read at start-up.
+    void show();
+    // Posts the will-terminate notification (once), which saves every data file.
+    void terminate();
+    // File > Quit: terminate, then leave the event loop.
+    void quit();
+    // Shows the main window above the others (a second start of the application asked for it).
+    void bringToFront();
+
+    appController& controller() { return *controller_; }
+    MainWindow& window() { return *window_; }
+    QtAlerts& alerts() { return alerts_; }
+    QtNotices& notices() { return notices_; }
+    QtPanels& panels() { return panels_; }
+    QtSheets& sheets() { return sheets_; }
+    NotificationCenter& notifications() { return notifications_; }
+    SettingsFile& settings() { return *settings_; }
+    const std::string& dataFolder() const { return dataFolder_; }
+
+    // The address of the help pages installed with the application (a file:// address).
+    static std::string installedSiteRoot();
+
+private:
+    std::unique_ptr<QtLog> ownLog_;
+    Log& log_;
+    SystemClock systemClock_;
+    PosixRandom posixRandom_;
+    NotificationCenter notifications_;
+    QtAlerts alerts_;
+    QtNotices notices_;
+    QtPanels panels_;
+    QtSheets sheets_;
+    QtWorkspace workspace_;
+    std::string dataFolder_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<appController> controller_;
+    std::unique_ptr<MainWindow> window_;
+    bool terminated_ = false;
+};
+
+}  // namespace billable

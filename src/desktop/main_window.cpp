@@ -1,0 +1,278 @@
+#include "desktop/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTableView>
+
+#include "desktop/button_delegate.h"
+#include "desktop/cell_editor_delegate.h"
+#include "desktop/cell_format.h"
+#include "desktop/edit_commands.h"
+#include "desktop/empty_table_hint.h"
+#include "desktop/session_status.h"
+#include "desktop/table_columns.h"
+#include "ui_main_window.h"
+#include "ui_notes_sheet.h"
+
+// The compiled-in resources live in a static library: name them once so the linker keeps them.
+static void initBillableResources() {
+    Q_INIT_RESOURCE(billable);
+}
+
+namespace billable {
+
+MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFile& settings,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      controller_(controller),
+      clock_(clock),
+      settings_(settings),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      notesUi_(std::make_unique<Ui::NotesSheet>()),
+      notesSheet_(new QDialog(this)),
+      dataSource_(controller),
+      mainWindow_(this),
+      notesWindow_(notesSheet_) {
+    initBillableResources();
+    ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/billable.png")));
+
+    notesUi_->setupUi(notesSheet_);
+    notesText_ = std::make_unique<QtTextView>(notesUi_->txtNotesEntry);
+    tabView_ = std::make_unique<QtTabView>(ui_->mainTabView, mainWindow_);
+
+    setUpTables();
+    connectButtons();
+    connectMenus();
+    connectNotesSheet();
+    connect(ui_->mainTabView, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("runningSessionLabel"));
+    statusLabel_->setAccessibleName(QStringLiteral("Running session"));
+    statusBar()->addPermanentWidget(statusLabel_);
+    status_ = new SessionStatus(
+        statusLabel_, [this] { return controller_.runningSession(); }, clock, this);
+    refreshDateFormat();
+}
+
+MainWindow::~MainWindow() {
+    // The children outlive the members: a tab change announced, or an open cell editor committed,
+    // while the widgets are taken apart must not reach the tables, which are already gone.
+    ui_->mainTabView->disconnect(this);
+    notesSheet_->disconnect(this);
+    for (auto& table : tables_) table->view()->setModel(nullptr);
+}
+
+void MainWindow::commitOpenEdit() {
+    commitOpenEditors();
+    if (notesSheet_->isVisible()) controller_.endNotesWindow(Sender{this});
+}
+
+void MainWindow::commitOpenEditors() {
+    for (auto& table : tables_)
+        if (auto* editors = qobject_cast<CellEditorDelegate*>(table->view()->itemDelegate()))
+            editors->commitOpenEditor();
+}
+
+void MainWindow::closeForQuit() {
+    closingForQuit_ = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closingForQuit_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit quitRequested();
+}
+
+MainWindowOutlets MainWindow::outlets() {
+    MainWindowOutlets o;
+    o.mainTabView = tabView_.get();
+    o.clientsView = &table(Tab::Clients);
+    o.tableView = &table(Tab::Projects);
+    o.sessionsView = &table(Tab::Sessions);
+    o.allSessionsView = &table(Tab::AllSessions);
+    o.invoicesView = &table(Tab::Invoices);
+    o.notesWindow = &notesWindow_;
+    o.txtNotesEntry = notesText_.get();
+    return o;
+}
+
+void MainWindow::setUpTables() {
+    setUpTable(Tab::Clients, ui_->clientsView, columns::clients(),
+               tr("No clients yet. Press Add Client (Ctrl+N), then type into the new row's "
+                  "cells."));
+    setUpTable(Tab::Projects, ui_->tableView, columns::projects(),
+               tr("No projects yet. Select a client on the Clients tab, then press Add Project "
+                  "(Ctrl+Shift+N)."));
+    setUpTable(Tab::Sessions, ui_->sessionsView, columns::sessions(),
+               tr("No sessions in this run. Select a project on the Projects tab and press Add "
+                  "Session (Ctrl+T), or start a Quick Timer (Ctrl+Shift+T)."));
+    setUpTable(Tab::AllSessions, ui_->allSessionsView, columns::allSessions(),
+               tr("No stored sessions yet. Sessions you add are kept here."));
+    setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(), tr("No invoices yet."));
+}
+
+void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns,
+                            const QString& emptyHint) {
+    auto table = std::make_unique<QtTableView>(view, columns, dataSource_);
+    QtTabView* tabs = tabView_.get();
+    table->setFrontCheck([tabs, tab] { return tabs->selectedIndex() == tabIndex(tab); });
+    const Clock& clock = clock_;
+    view->setItemDelegate(new CellEditorDelegate(
+        [&clock] { return cellformat::toLocalDateTime(clock.now()); }, view));
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    view->horizontalHeader()->setHighlightSections(false);
+    new EmptyTableHint(view, emptyHint);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 12);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        view->horizontalHeader()->resizeSection(column, columns[i].width);
+        if (columns[i].stretches)
+            view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+        if (columns[i].kind != CellKind::Button) continue;
+        auto* buttons = new ButtonDelegate(view);
+        view->setItemDelegateForColumn(column, buttons);
+        QtTableView* sender = table.get();
+        // A button cell names its action; the controller says which action that is.
+        connect(buttons, &ButtonDelegate::pressed, this, [this, sender](const QString& name) {
+            if (const auto action = controller_.actionNamed(name.toStdString()))
+                send(action, Sender{sender});
+        });
+    }
+    tables_.at(static_cast<std::size_t>(tabIndex(tab))) = std::move(table);
+}
+
+void MainWindow::send(appController::Action action, Sender sender) {
+    commitOpenEditors();
+    (controller_.*action)(sender);
+    refreshStatus();
+}
+
+void MainWindow::connectButtons() {
+    using C = appController;
+    const std::pair<QPushButton*, appController::Action> buttons[] = {
+        {ui_->addClient, &C::addClient},
+        {ui_->deleteClient, &C::deleteClient},
+        {ui_->addProject, &C::addProject},
+        {ui_->deleteProject, &C::deleteProject},
+        {ui_->addSession, &C::addSession},
+        {ui_->viewSessions, &C::viewSessions},
+        {ui_->sessionsAddSession, &C::addSession},
+        {ui_->quickTimerStart, &C::quickTimerStart},
+        {ui_->promptQTchange, &C::promptQTchange},
+        {ui_->clearSessions, &C::clearSessions},
+        {ui_->deleteSession, &C::deleteSession},
+        {ui_->deleteStoredSession, &C::deleteStoredSession},
+    };
+    for (const auto& [button, action] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
+}
+
+void MainWindow::connectMenus() {
+    using C = appController;
+    const std::pair<QAction*, appController::Action> actions[] = {
+        {ui_->actionAddClient, &C::addClient},
+        {ui_->actionDeleteClient, &C::deleteClient},
+        {ui_->actionAddProject, &C::addProject},
+        {ui_->actionDeleteProject, &C::deleteProject},
+        {ui_->actionAddSession, &C::addSession},
+        {ui_->actionSetClock, &C::startClockTimer},
+        {ui_->actionSessionNotes, &C::raiseNotesWindow},
+        {ui_->actionQuickTimer, &C::quickTimerStart},
+        {ui_->actionAttachQuickTimer, &C::promptQTchange},
+        {ui_->actionViewSessions, &C::viewSessions},
+        {ui_->actionClearSessions, &C::clearSessions},
+        {ui_->actionDeleteSession, &C::deleteSession},
+        {ui_->actionDeleteStoredSession, &C::deleteStoredSession},
+        {ui_->actionHelp, &C::appHelpLink},
+        {ui_->actionHomePage, &C::openVelmoraSite},
+        {ui_->actionOpenDataFolder, &C::openDataFolder},
+    };
+    for (const auto& [item, action] : actions)
+        connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
+
+    const std::pair<QAction*, Tab> tabItems[] = {{ui_->actionShowClients, Tab::Clients},
+                                                 {ui_->actionShowProjects, Tab::Projects},
+                                                 {ui_->actionShowSessions, Tab::Sessions},
+                                                 {ui_->actionShowAllSessions, Tab::AllSessions},
+                                                 {ui_->actionShowInvoices, Tab::Invoices}};
+    for (const auto& [item, tab] : tabItems)
+        connect(item, &QAction::triggered, this, [this, tab = tab] {
+            commitOpenEditors();
+            tabView_->selectTabViewItem(tabIndex(tab));
+        });
+
+    const std::pair<QAction*, const char*> editItems[] = {{ui_->actionCut, "cut"},
+                                                          {ui_->actionCopy, "copy"},
+                                                          {ui_->actionPaste, "paste"},
+                                                          {ui_->actionSelectAll, "selectAll"}};
+    for (const auto& [item, command] : editItems)
+        connect(item, &QAction::triggered, this,
+                [command = command] { editcommands::sendToFocus(command); });
+
+    connect(ui_->actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelectedRows);
+    connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quitRequested);
+    connect(ui_->actionAbout, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, tr("About Billable"),
+                           tr("<b>Billable</b><p>Tracks the time you work for your clients and "
+                              "bills it.</p><p>Press F1 for help.</p>"));
+    });
+}
+
+void MainWindow::deleteSelectedRows() {
+    using C = appController;
+    const std::pair<Tab, appController::Action> deleteByTab[] = {
+        {Tab::Clients, &C::deleteClient},
+        {Tab::Projects, &C::deleteProject},
+        {Tab::Sessions, &C::deleteSession},
+        {Tab::AllSessions, &C::deleteStoredSession}};
+    const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
+    for (const auto& [tab, action] : deleteByTab) {
+        if (front == tab) send(action);
+    }
+}
+
+void MainWindow::connectNotesSheet() {
+    connect(notesUi_->endNotesWindow, &QPushButton::clicked, this,
+            [this] { send(&appController::endNotesWindow); });
+    // Escape or the window's close box end the sheet the same way as its Close button, so the
+    // notes typed are kept.
+    connect(notesSheet_, &QDialog::rejected, this,
+            [this] { send(&appController::endNotesWindow); });
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), notesSheet_);
+    connect(closeKey, &QShortcut::activated, notesUi_->endNotesWindow, &QPushButton::click);
+}
+
+void MainWindow::tabChanged(int index) {
+    // An editor still open on the tab that left writes into that tab's list, which the controller
+    // still sees in front.
+    commitOpenEditors();
+    tabView_->setFrontIndex(index);
+    controller_.didSelectTabViewItem(*tabView_, index);
+    refreshDateFormat();
+    if (index >= 0 && index < static_cast<int>(tables_.size()))
+        tables_[static_cast<std::size_t>(index)]->becameFront();
+    refreshStatus();
+}
+
+void MainWindow::refreshDateFormat() {
+    const int setting = settings_.getDateFormatSetting();
+    for (auto& table : tables_) table->adapter()->setDateFormat(setting);
+}
+
+void MainWindow::refreshStatus() {
+    status_->refresh();
+}
+
+}  // namespace billable

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+#include "controller/app_controller.h"
+#include "desktop/controller_data_source.h"
+#include "desktop/qt_views.h"
+
+class QDialog;
+class QLabel;
+class QTableView;
+
+namespace Ui {
+class MainWindow;
+class NotesSheet;
+}  // namespace Ui
+
+namespace billable {
+
+class SessionStatus;
+
+// The main window: five tabs with their tables and buttons, the menus, the notes sheet and the
+// status bar. It only forwards: every button, menu item and button cell sends a controller
+// action, and every table asks the controller for its cells.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(appController& controller, const Clock& clock, SettingsFile& settings,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The views the controller works with; connect them after the controller is made.
+    MainWindowOutlets outlets();
+
+    QtTableView& table(Tab tab) { return *tables_.at(static_cast<std::size_t>(tabIndex(tab))); }
+    QDialog* notesSheet() const { return notesSheet_; }
+    QLabel* statusLabel() const { return statusLabel_; }
+    Window& window() { return mainWindow_; }
+
+    // A cell being edited keeps what was typed so far, and an open notes sheet ends, writing its
+    // text into the session (before the last save on quitting).
+    void commitOpenEdit();
+    // The cell editor open in any table stores what was typed and closes (before an action or a
+    // tab change, which must find the edit in its record).
+    void commitOpenEditors();
+    // Quitting: the window closes without asking to quit again.
+    void closeForQuit();
+    // Re-reads the date format the tables show dates in.
+    void refreshDateFormat();
+    // Shows the running session in the status bar now (it also refreshes every second).
+    void refreshStatus();
+
+signals:
+    // File > Quit: the application saves (will-terminate) and quits.
+    void quitRequested();
+
+protected:
+    // Closing the window quits the application the way File > Quit does.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setUpTables();
+    void setUpTable(Tab tab, QTableView* view, const ColumnList& columns, const QString& emptyHint);
+    void connectButtons();
+    void connectMenus();
+    void connectNotesSheet();
+    // Sends `action` to the controller, then refreshes the status bar.
+    void send(appController::Action action, Sender sender);
+    void send(appController::Action action) { send(action, Sender{this}); }
+    void tabChanged(int index);
+    void deleteSelectedRows();
+
+    appController& controller_;
+    const Clock& clock_;
+    SettingsFile& settings_;
+    bool closingForQuit_ = false;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<Ui::NotesSheet> notesUi_;
+    QDialog* notesSheet_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    ControllerDataSource dataSource_;
+    QtWindow mainWindow_;
+    QtWindow notesWindow_;
+    std::array<std::unique_ptr<QtTableView>, kTabCount> tables_;
+    std::unique_ptr<QtTabView> tabView_;
+    std::unique_ptr<QtTextView> notesText_;
+    SessionStatus* status_ = nullptr;
+};
+
+}  // namespace billable

@@ -1,0 +1,102 @@
+#include "desktop/qt_alerts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace billable {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QWidget* parentOr(QWidget* parent) {
+    return parent ? parent : QApplication::activeWindow();
+}
+
+}  // namespace
+
+int QtAlerts::runAlertPanel(const std::string& title, const std::string& message,
+                            const std::optional<std::string>& first,
+                            const std::optional<std::string>& second,
+                            const std::optional<std::string>& third) {
+    ++alerts_;
+    lastTitle_ = title;
+    if (!nextAnswers_.empty()) {
+        const int answer = nextAnswers_.front();
+        nextAnswers_.pop_front();
+        return answer;
+    }
+    QMessageBox box(parentOr(parent_));
+    box.setObjectName(QStringLiteral("alertPanel"));
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(qs(title));
+    box.setText(qs(title));
+    box.setInformativeText(qs(message));
+    QPushButton* firstButton =
+        box.addButton(qs(first.value_or(std::string("OK"))), QMessageBox::AcceptRole);
+    QPushButton* secondButton =
+        second ? box.addButton(qs(*second),
+                               third ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)
+               : nullptr;
+    QPushButton* thirdButton = third ? box.addButton(qs(*third), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(firstButton);
+    box.setEscapeButton(thirdButton ? thirdButton : secondButton ? secondButton : firstButton);
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == firstButton) return 1;
+    if (clicked && clicked == secondButton) return 0;
+    return -1;
+}
+
+void QtAlerts::beep() {
+    ++beeps_;
+    QApplication::beep();
+}
+
+void QtNotices::showNotice(const std::string& title, const std::string& message) {
+    waiting_.push_back({title, message});
+    if (showing_ || scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, &context_, [this] {
+        scheduled_ = false;
+        showNext();
+    });
+}
+
+void QtNotices::showNext() {
+    if (showing_ || waiting_.empty()) return;
+    const Notice notice = waiting_.front();
+    waiting_.pop_front();
+    showing_ = true;
+    ++shown_;
+    auto* box = new QMessageBox(QMessageBox::Information, qs(notice.title), qs(notice.title),
+                                QMessageBox::Ok, parentOr(parent_));
+    box->setObjectName(QStringLiteral("noticePanel"));
+    box->setInformativeText(qs(notice.message));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QMessageBox::finished, &context_, [this] {
+        showing_ = false;
+        QTimer::singleShot(0, &context_, [this] { showNext(); });
+    });
+    box->show();
+}
+
+void QtNotices::showWaitingNow() {
+    while (!waiting_.empty()) {
+        const Notice notice = waiting_.front();
+        waiting_.pop_front();
+        ++shown_;
+        QMessageBox box(QMessageBox::Information, qs(notice.title), qs(notice.title),
+                        QMessageBox::Ok, parentOr(parent_));
+        box.setObjectName(QStringLiteral("noticePanel"));
+        box.setInformativeText(qs(notice.message));
+        box.exec();
+    }
+}
+
+}  // namespace billable

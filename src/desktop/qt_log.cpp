@@ -1,0 +1,37 @@
+#include "desktop/qt_log.h"
+
+namespace billable {
+
+Q_LOGGING_CATEGORY(logBillable, "billable", QtInfoMsg)
+
+QtLog::QtLog() {
+    idleFlush_.setSingleShot(true);
+    idleFlush_.setInterval(0);
+    QObject::connect(&idleFlush_, &QTimer::timeout, [this] { flush(); });
+}
+
+QtLog::~QtLog() {
+    flush();
+}
+
+void QtLog::line(std::string_view text) {
+    if (!logBillable().isInfoEnabled()) return;
+    if (pendingLines_ > 0) pending_ += '\n';
+    pending_ += text;
+    if (++pendingLines_ >= kBatchLines) {
+        flush();
+    } else if (!idleFlush_.isActive()) {
+        idleFlush_.start();
+    }
+}
+
+void QtLog::flush() {
+    idleFlush_.stop();
+    if (pendingLines_ == 0) return;
+    qCInfo(logBillable).noquote() << QString::fromUtf8(pending_.data(),
+                                                       static_cast<qsizetype>(pending_.size()));
+    pending_.clear();
+    pendingLines_ = 0;
+}
+
+}  // namespace billable

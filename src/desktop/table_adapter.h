@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "desktop/table_columns.h"
+#include "desktop/table_data_source.h"
+#include "platform/platform.h"
+
+namespace billable {
+
+// A thin model over the data source, one per table. The row count is asked for once per reload
+// and cached: Qt calls rowCount() on every paint, and asking the data source saves every file.
+class TableAdapter : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        CellKindRole = Qt::UserRole + 1,  // the column's CellKind, as an int
+        ButtonActionRole,                 // the action of the column's button cell, if any
+    };
+
+    // `table` is what the data source is told is asking. `isFront` says whether the table's tab
+    // is in front: the data source answers from that tab's list only, so a table behind another
+    // tab asks nothing.
+    TableAdapter(ColumnList columns, TableDataSource& source, TableView& table,
+                 QObject* parent = nullptr);
+
+    void setFrontCheck(std::function<bool()> isFront) { isFront_ = std::move(isFront); }
+    bool isFront() const { return !isFront_ || isFront_(); }
+
+    // Asks the data source for the row count and shows the rows anew. Rows added at the end are
+    // inserted (selection kept), a shorter list resets the model (selection dropped), the same
+    // count refreshes every cell.
+    void reload();
+    int cachedRowCount() const { return rowCount_; }
+
+    void setDateFormat(int setting);
+    int dateFormat() const { return dateFormat_; }
+
+    // The button cell drawn in every row of a column. Installing a cell equal to the one in place
+    // changes nothing and repaints nothing.
+    void setDataCell(const std::string& identifier, ButtonCellPtr cell);
+    ButtonCellPtr dataCell(const std::string& identifier) const;
+
+    const ColumnList& columnInfo() const { return columns_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool askable(const QModelIndex& index) const;
+    Value cellValue(int row, const ColumnInfo& column) const;
+    QVariant displayValue(const QModelIndex& index, const ColumnInfo& column) const;
+    QVariant editValue(const QModelIndex& index, const ColumnInfo& column) const;
+    QString buttonTitle(const ColumnInfo& column) const;
+    void repaintColumnLater(int column);
+
+    ColumnList columns_;
+    TableDataSource& source_;
+    TableView& table_;
+    std::function<bool()> isFront_;
+    int rowCount_ = 0;
+    int dateFormat_ = 0;
+    std::map<std::string, ButtonCellPtr, std::less<>> cells_;
+};
+
+}  // namespace billable

@@ -1,0 +1,98 @@
+#include "desktop/table_columns.h"
+
+namespace billable::columns {
+
+namespace {
+
+ColumnInfo text(const char* id, const char* title, int width = 120) {
+    return {id, QString::fromUtf8(title), CellKind::Text, true, width};
+}
+// Figures the application computes: shown, never edited.
+ColumnInfo computed(const char* id, const char* title, int width = 100) {
+    return {id, QString::fromUtf8(title), CellKind::Text, false, width, true};
+}
+// The column that takes the width the others leave.
+ColumnInfo wide(ColumnInfo column) {
+    column.stretches = true;
+    return column;
+}
+ColumnInfo date(const char* id, const char* title) {
+    return {id, QString::fromUtf8(title), CellKind::Date, true, 100};
+}
+ColumnInfo stamp(const char* id, const char* title) {
+    return {id, QString::fromUtf8(title), CellKind::TimeStamp, true, 90};
+}
+ColumnInfo money(const char* id, const char* title) {
+    return {id, QString::fromUtf8(title), CellKind::Money, true, 90, true};
+}
+ColumnInfo button(const char* id, const char* title) {
+    return {id, QString::fromUtf8(title), CellKind::Button, false, 70};
+}
+
+// The session tables share their columns; only the sessions of this run have a clock button.
+ColumnList sessionColumns(bool withClock) {
+    ColumnList list{text("projectName", "Project", 160), text("clientName", "Client", 150),
+                    date("sessionDate", "Date"), stamp("startTime", "Start"),
+                    stamp("endTime", "End")};
+    if (withClock) list.push_back(button("startClock", "Clock"));
+    list.push_back(button("textNotes", "Notes"));
+    list.push_back(wide(text("txtNotes", "Notes text", 240)));
+    return list;
+}
+
+}  // namespace
+
+const ColumnList& clients() {
+    static const ColumnList list{
+        wide(text("company", "Company", 160)),
+        text("contactName", "Contact", 130),
+        text("email", "E-mail", 170),
+        text("streetAddress", "Street", 150),
+        text("city", "City", 110),
+        text("state", "State", 70),
+        text("postalCode", "Postal code", 90),
+        text("country", "Country", 100),
+        text("phoneNumber", "Phone", 120),
+    };
+    return list;
+}
+
+const ColumnList& projects() {
+    static const ColumnList list{
+        wide(text("projectName", "Project", 200)),
+        text("clientName", "Client", 170),
+        date("startDate", "Start date"),
+        date("endDate", "End date"),
+        computed("totalTime", "Total time (h:m:s)", 130),
+    };
+    return list;
+}
+
+const ColumnList& sessions() {
+    static const ColumnList list = sessionColumns(true);
+    return list;
+}
+
+const ColumnList& allSessions() {
+    static const ColumnList list = sessionColumns(false);
+    return list;
+}
+
+const ColumnList& invoices() {
+    static const ColumnList list{
+        text("invoiceNumber", "Number", 80),    wide(text("projectName", "Project", 160)),
+        text("clientName", "Client", 150),      date("invoiceDate", "Date"),
+        text("totalTime", "Time (h:m:s)", 100), money("invoiceRate", "Rate"),
+        money("materialsTotal", "Materials"),   money("invoiceDeposit", "Deposit"),
+        computed("StotalDue", "Labour"),        computed("SgrandTotal", "Total due"),
+    };
+    return list;
+}
+
+int indexOf(const ColumnList& list, const std::string& identifier) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].identifier == identifier) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace billable::columns

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "format/plist.h"
+#include "platform/value.h"
+
+// Keyed archives in the NSKeyedArchiver layout (see design.md, "Keyed archive layout"), written as
+// binary property lists and read from binary or XML property lists.
+namespace billable {
+
+// ArchiveError (format/plist.h): a file that is not a readable keyed archive of the expected
+// shape.
+
+// Writes one data file: a root dictionary {rootKey: [record, ...]}. Records are added in order
+// with beginRecord / encode... / endRecord; finish() returns the bplist00 bytes.
+class KeyedArchiver {
+public:
+    KeyedArchiver();
+    ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+    // A hint: about `count` records will be added. Lets the archiver size its buffers once.
+    void reserveRecords(std::size_t count);
+
+    void beginRecord(std::string_view className);
+    void encodeString(std::string_view key, const OptString& value);
+    void encodeDate(std::string_view key, const OptDate& value);
+    void endRecord();
+
+    // The whole archive with `rootKey` naming the list of records added.
+    std::string finish(std::string_view rootKey);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Reads a data file written by KeyedArchiver or by the platform's own archiver.
+// Every malformed input throws ArchiveError with a message a person can read; nothing crashes.
+class KeyedUnarchiver {
+public:
+    // Parses `bytes` (binary or XML property list). `bytes` must outlive the unarchiver.
+    explicit KeyedUnarchiver(std::string_view bytes);
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // Opens the list under `rootKey` of the root dictionary and returns its number of records;
+    // nothing when the root has no such key (which loads as an empty list).
+    std::optional<std::size_t> openRootList(std::string_view rootKey);
+    // Positions the decoder on record `index` of the opened list and returns its class name.
+    std::string beginRecord(std::size_t index);
+
+    bool containsKey(std::string_view key);
+    // Absent when the key is missing or holds the null reference; throws when it holds
+    // something that is not a text (or not a date).
+    OptString decodeString(std::string_view key);
+    OptDate decodeDate(std::string_view key);
+    // The same as `out = decodeString(key)`, without the temporary: records read their text
+    // fields straight into place.
+    void decodeString(std::string_view key, OptString& out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace billable
