@@ -24,19 +24,51 @@ std::optional<std::string> QtPanels::takeNext() {
     return std::move(next_);
 }
 
-std::optional<std::string> QtPanels::runOpenPanel(const std::string& startFolder) {
-    if (hasNext_) return takeNext();
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                      QString::fromStdString(startFolder));
+namespace {
+
+// "Images (*.png *.jpg);;All files (*)", as the file dialog takes its filters.
+QString filterText(const std::vector<FileFilter>& filters) {
+    QStringList parts;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << QString::fromStdString(pattern);
+        parts << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name),
+                                               patterns.join(QLatin1Char(' ')));
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+QString startPath(const PanelOptions& options) {
+    const QString folder = QString::fromStdString(options.folder);
+    if (options.suggestedName.empty()) return folder;
+    const QString name = QString::fromStdString(options.suggestedName);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+std::optional<std::string> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }
 
-std::optional<std::string> QtPanels::runSavePanel() {
+}  // namespace
+
+std::optional<std::string> QtPanels::runOpenPanel(const PanelOptions& options) {
+    last_ = options;
     if (hasNext_) return takeNext();
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow());
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    const QString filters = filterText(options.filters);
+    return chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                               QString::fromStdString(options.title),
+                                               startPath(options), filters));
+}
+
+std::optional<std::string> QtPanels::runSavePanel(const PanelOptions& options) {
+    last_ = options;
+    if (hasNext_) return takeNext();
+    const QString filters = filterText(options.filters);
+    return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                               QString::fromStdString(options.title),
+                                               startPath(options), filters));
 }
 
 }  // namespace billable

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/value.h"
 
@@ -76,11 +77,26 @@ public:
     virtual void beep() = 0;
 };
 
+// A kind of file a panel offers: "Images" with {"*.png", "*.jpg"}.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
+struct PanelOptions {
+    std::string title;          // empty: the platform's own
+    std::string folder;         // where the panel opens; empty: the platform's choice
+    std::string suggestedName;  // save panels: the file name offered
+    // The first is chosen when the panel opens; empty: any file.
+    std::vector<FileFilter> filters;
+};
+
+// Modal file panels; each gives the chosen path, or nothing when the user cancelled.
 class Panels {
 public:
     virtual ~Panels() = default;
-    virtual std::optional<std::string> runOpenPanel(const std::string& startFolder) = 0;
-    virtual std::optional<std::string> runSavePanel() = 0;
+    virtual std::optional<std::string> runOpenPanel(const PanelOptions& options) = 0;
+    virtual std::optional<std::string> runSavePanel(const PanelOptions& options) = 0;
 };
 
 class Sheets {

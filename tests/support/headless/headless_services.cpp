@@ -15,16 +15,16 @@ int HeadlessAlerts::runAlertPanel(const std::string& title, const std::string& m
     return answer;
 }
 
-std::optional<std::string> HeadlessPanels::runOpenPanel(const std::string& startFolder) {
-    openPanelFolders_.push_back(startFolder);
+std::optional<std::string> HeadlessPanels::runOpenPanel(const PanelOptions& options) {
+    openPanels_.push_back(options);
     if (openResults_.empty()) return std::nullopt;
     auto result = std::move(openResults_.front());
     openResults_.pop_front();
     return result;
 }
 
-std::optional<std::string> HeadlessPanels::runSavePanel() {
-    ++savePanelsShown_;
+std::optional<std::string> HeadlessPanels::runSavePanel(const PanelOptions& options) {
+    savePanels_.push_back(options);
     if (saveResults_.empty()) return std::nullopt;
     auto result = std::move(saveResults_.front());
     saveResults_.pop_front();

@@ -65,16 +65,16 @@ public:
         saveResults_.push_back(std::move(path));
     }
 
-    std::optional<std::string> runOpenPanel(const std::string& startFolder) override;
-    std::optional<std::string> runSavePanel() override;
+    std::optional<std::string> runOpenPanel(const PanelOptions& options) override;
+    std::optional<std::string> runSavePanel(const PanelOptions& options) override;
 
-    const std::vector<std::string>& openPanelFolders() const { return openPanelFolders_; }
-    int savePanelsShown() const { return savePanelsShown_; }
+    // What each panel was asked to show, in order.
+    const std::vector<PanelOptions>& openPanels() const { return openPanels_; }
+    const std::vector<PanelOptions>& savePanels() const { return savePanels_; }
 
 private:
     std::deque<std::optional<std::string>> openResults_, saveResults_;
-    std::vector<std::string> openPanelFolders_;
-    int savePanelsShown_ = 0;
+    std::vector<PanelOptions> openPanels_, savePanels_;
 };
 
 struct SheetEvent {
