@@ -65,7 +65,11 @@ LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
     if (file.status == detail::FileRead::Status::Missing) return list;
     try {
         if (file.status == detail::FileRead::Status::Failed) throw ArchiveError(file.error);
-        list.records = decodeRecordList<R>(file.bytes(), rootKey(kind), ctx.records);
+        std::size_t replaced = 0;
+        list.records = decodeRecordList<R>(file.bytes(), rootKey(kind), ctx.records, &replaced);
+        if (replaced > 0)
+            err << "billable-data: " << path << ": " << replaced
+                << " unpaired surrogate(s) in its texts, read as U+FFFD\n";
     } catch (const std::exception& e) {
         list.readable = false;
         err << "billable-data: cannot read " << path << ": " << e.what() << "\n";
@@ -173,7 +177,7 @@ void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out)
 }
 
 void printTotalsTable(const std::vector<ProjectTotal>& totals, std::ostream& out) {
-    const auto text = [](const OptString& s) { return s ? *s : std::string("(none)"); };
+    const auto text = [](const OptString& s) { return s ? s->str() : std::string("(none)"); };
     out << std::left << std::setw(32) << "PROJECT" << std::setw(32) << "CLIENT" << std::setw(12)
         << "ID" << std::right << std::setw(14) << "TOTAL" << std::setw(12) << "SECONDS"
         << "\n";

@@ -66,6 +66,12 @@ public:
     // The same as `out = decodeString(key)`, without the temporary: records read their text
     // fields straight into place.
     void decodeString(std::string_view key, OptString& out);
+    // An amount stored as a number (an integer or a real) rather than as a text: the number;
+    // nothing when the key is missing or holds anything else.
+    std::optional<double> decodeNumber(std::string_view key);
+
+    // Unpaired surrogates met in the texts read so far, each read as U+FFFD.
+    std::size_t replacedCharacters() const;
 
 private:
     struct Impl;

@@ -41,6 +41,11 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
+double numberOf(const PlistInteger& integer) {
+    return integer.beyondInt64 ? static_cast<double>(integer.asUnsigned())
+                               : static_cast<double>(integer.value);
+}
+
 bool isOneOf(std::string_view name, std::string_view a, std::string_view b) {
     return name == a || name == b;
 }
@@ -57,9 +62,20 @@ struct KeyedUnarchiver::Impl {
     std::unique_ptr<BinaryPlistReader> plist;
     BinaryObject objects;  // "$objects"
     std::uint64_t rootUid = 0;
-    // Decoded texts and records count against this, so that references repeated many times
-    // cannot make a small file fill the memory.
+    // The texts and records decoding makes count against this, so that references repeated many
+    // times cannot make a small file fill the memory. A text shared by many records is made once
+    // (see recentTexts) and counts once.
     std::uint64_t budget = 0;
+    const char* archiveBytes = nullptr;  // where the binary form starts
+
+    // Long texts met lately, by where their bytes stand in the archive (direct-mapped): a text
+    // that many records refer to is made once and shared among them.
+    static constexpr std::size_t kRecentTexts = 4096;
+    struct RecentText {
+        std::size_t at = SIZE_MAX;
+        Text text;
+    };
+    std::vector<RecentText> recentTexts;
 
     bool listOpen = false;
     std::string rootKey;
@@ -100,6 +116,7 @@ struct KeyedUnarchiver::Impl {
             bytes = converted;
         }
         plist = std::make_unique<BinaryPlistReader>(bytes);
+        archiveBytes = bytes.data();
         budget = (std::uint64_t{64} << 20) + 32 * std::uint64_t{bytes.size()};
 
         const BinaryObject top = reader().object(reader().topObject());
@@ -192,9 +209,49 @@ struct KeyedUnarchiver::Impl {
         return reader().expect(ref, ObjectKind::Array, std::string(what) + "'s " + quoted(key));
     }
 
+    // The text of the string object `o`, shared with its earlier copies where one is at hand.
+    Text textAt(const BinaryObject& o) {
+        if (o.count > Text::kInlineSize) {
+            RecentText& slot = recentText(o.payload);
+            if (slot.at != o.payload) {
+                slot.text = madeText(o);
+                slot.at = o.payload;
+            }
+            return slot.text;
+        }
+        return madeText(o);
+    }
+
+    // The text of the ASCII string whose bytes `bytes` are (in the archive).
+    Text textAt(std::string_view bytes) {
+        if (bytes.size() <= Text::kInlineSize) return Text(bytes);
+        const auto at = static_cast<std::size_t>(bytes.data() - archiveBytes);
+        RecentText& slot = recentText(at);
+        if (slot.at != at) {
+            charge(bytes.size() + 32);
+            slot.text = Text(bytes);
+            slot.at = at;
+        }
+        return slot.text;
+    }
+
+    RecentText& recentText(std::size_t at) {
+        if (recentTexts.empty()) recentTexts.resize(kRecentTexts);
+        const std::size_t mixed = (at ^ (at >> 13)) * 0x9E3779B97F4A7C15ULL;
+        return recentTexts[(mixed >> 40) & (kRecentTexts - 1)];
+    }
+
+    // A new text: a long one takes memory of its own, which counts.
+    Text madeText(const BinaryObject& o) {
+        Text text = o.kind == ObjectKind::AsciiString ? Text(reader().asciiView(o))
+                                                      : Text(reader().string(o));
+        if (text.size() > Text::kInlineSize) charge(text.size() + 32);
+        return text;
+    }
+
     // A text entry: a plain string, or an NSString / NSMutableString object.
-    std::optional<std::string> textOf(const BinaryObject& o) {
-        if (o.isString()) return charged(reader().string(o));
+    std::optional<Text> textOf(const BinaryObject& o) {
+        if (o.isString()) return textAt(o);
         if (o.kind == ObjectKind::Dictionary &&
             isOneOf(className(o), "NSString", "NSMutableString")) {
             std::uint64_t ref = 0;
@@ -203,16 +260,11 @@ struct KeyedUnarchiver::Impl {
             BinaryObject inner = reader().object(ref);
             if (inner.kind == ObjectKind::Uid)
                 inner = entry(reader().uid(inner), "its \"NS.string\"");
-            if (inner.isString()) return charged(reader().string(inner));
+            if (inner.isString()) return textAt(inner);
             fail("the value is a string object whose \"NS.string\" is " +
                  std::string(describe(inner.kind)));
         }
         return std::nullopt;
-    }
-
-    std::string charged(std::string text) {
-        charge(text.size() + 32);
-        return text;
     }
 
     // The value a record field or collection element refers to; nothing for the null reference.
@@ -239,7 +291,7 @@ struct KeyedUnarchiver::Impl {
             const std::uint64_t keyUid =
                 uidOf(reader().childRef(keys, i), "a key of the root dictionary");
             const BinaryObject keyObject = entry(keyUid, "a key of the root dictionary");
-            const std::optional<std::string> text = textOf(keyObject);
+            const std::optional<Text> text = textOf(keyObject);
             if (!text)
                 fail("a key of the root dictionary is " + describeEntry(keyObject) +
                      ", not a text");
@@ -385,7 +437,7 @@ struct KeyedUnarchiver::Impl {
         fail(recordName() + ", key " + quoted(key) + ": " + what);
     }
 
-    std::optional<std::string> decodeString(std::string_view key) {
+    OptString decodeString(std::string_view key) {
         OptString text;
         decodeString(key, text);
         return text;
@@ -398,24 +450,33 @@ struct KeyedUnarchiver::Impl {
         if (!field || field->isClass || field->value == Field::Value::Null) {
             out.reset();
         } else if (field->value == Field::Value::Text) {
-            charge(field->text.size() + 32);
-            if (out) {
-                out->assign(field->text);
-            } else {
-                out.emplace(field->text);
-            }
+            out = textAt(field->text);
         } else {
             out = decodeStringInGeneral(key, *field);
         }
     }
 
-    std::optional<std::string> decodeStringInGeneral(std::string_view key, const Field& f) {
+    OptString decodeStringInGeneral(std::string_view key, const Field& f) {
         const Field* field = &f;
         try {
             const std::optional<BinaryObject> value = referenced(field->valueRef);
             if (!value) return std::nullopt;
-            if (std::optional<std::string> text = textOf(*value)) return text;
+            if (std::optional<Text> text = textOf(*value)) return text;
             fail("the value is " + describeEntry(*value) + ", not a text");
+        } catch (const ArchiveError& e) {
+            failField(key, e.what());
+        }
+    }
+
+    std::optional<double> decodeNumber(std::string_view key) {
+        const Field* field = findField(key);
+        if (!field || field->isClass || field->value != Field::Value::Other) return std::nullopt;
+        try {
+            const std::optional<BinaryObject> value = referenced(field->valueRef);
+            if (!value) return std::nullopt;
+            if (value->kind == ObjectKind::Real) return reader().real(*value);
+            if (value->kind == ObjectKind::Integer) return numberOf(reader().integer(*value));
+            return std::nullopt;
         } catch (const ArchiveError& e) {
             failField(key, e.what());
         }
@@ -478,6 +539,14 @@ OptString KeyedUnarchiver::decodeString(std::string_view key) {
 
 void KeyedUnarchiver::decodeString(std::string_view key, OptString& out) {
     impl_->decodeString(key, out);
+}
+
+std::optional<double> KeyedUnarchiver::decodeNumber(std::string_view key) {
+    return impl_->decodeNumber(key);
+}
+
+std::size_t KeyedUnarchiver::replacedCharacters() const {
+    return impl_->plist ? impl_->reader().replacedCharacters() : 0;
 }
 
 OptDate KeyedUnarchiver::decodeDate(std::string_view key) {

@@ -240,9 +240,8 @@ std::string BinaryPlistReader::string(const BinaryObject& o) const {
         fail(objectName(o.ref) + " is " + std::string(describe(o.kind)) + ", not a text");
     }
     std::string out;
-    if (!appendUtf16BigEndianAsUtf8(data_ + o.payload, static_cast<std::size_t>(o.count), out)) {
-        fail(objectName(o.ref) + " is a text with invalid UTF-16 (an unpaired surrogate)");
-    }
+    replacedCharacters_ +=
+        appendUtf16BigEndianAsUtf8(data_ + o.payload, static_cast<std::size_t>(o.count), out);
     return out;
 }
 

@@ -65,8 +65,10 @@ public:
         return childRef(dict, dict.count + i);
     }
 
-    // A string object as UTF-8 (UTF-16 converted, checked for unpaired surrogates).
+    // A string object as UTF-8 (UTF-16 converted; an unpaired surrogate, which UTF-8 cannot
+    // hold, read as U+FFFD and counted in replacedCharacters()).
     std::string string(const BinaryObject& object) const;
+    std::size_t replacedCharacters() const { return replacedCharacters_; }
     // An ASCII string object without copying; empty view for any other object.
     std::string_view asciiView(const BinaryObject& object) const;
     bool stringEquals(const BinaryObject& object, std::string_view text) const;
@@ -195,6 +197,7 @@ public:
     }
 
 private:
+    mutable std::size_t replacedCharacters_ = 0;
     static bool isAsciiText(std::string_view text);
 
     // The count that follows a marker whose count nibble is 0xF, at `at` (moved past it).

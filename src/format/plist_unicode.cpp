@@ -119,7 +119,8 @@ void appendUtf8(char32_t cp, std::string& out) {
     }
 }
 
-bool appendUtf16BigEndianAsUtf8(const unsigned char* units, std::size_t count, std::string& out) {
+std::size_t appendUtf16BigEndianAsUtf8(const unsigned char* units, std::size_t count,
+                                       std::string& out) {
     // At most three UTF-8 bytes per UTF-16 unit (a surrogate pair makes four from two units).
     const std::size_t start = out.size();
     out.resize(start + 3 * count);
@@ -141,20 +142,25 @@ bool appendUtf16BigEndianAsUtf8(const unsigned char* units, std::size_t count, s
             *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     };
+    std::size_t unpaired = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char32_t unit = (char32_t{units[2 * i]} << 8) | units[2 * i + 1];
         if (unit < 0xD800 || unit > 0xDFFF) {
             put(unit);
             continue;
         }
-        if (unit > 0xDBFF || i + 1 == count) return false;
-        const char32_t low = (char32_t{units[2 * i + 2]} << 8) | units[2 * i + 3];
-        if (low < 0xDC00 || low > 0xDFFF) return false;
+        const char32_t low =
+            i + 1 < count ? (char32_t{units[2 * i + 2]} << 8) | units[2 * i + 3] : 0;
+        if (unit > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
+            put(kReplacementCharacter);
+            ++unpaired;
+            continue;
+        }
         put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         ++i;
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
-    return true;
+    return unpaired;
 }
 
 std::string sanitisedUtf8(std::string_view text) {

@@ -36,9 +36,10 @@ std::size_t utf16Length(std::string_view utf8);
 // Writes `utf8` as big-endian UTF-16 to `out` (utf16Length(utf8) * 2 bytes).
 void writeUtf16BigEndian(std::string_view utf8, char* out);
 
-// Appends the big-endian UTF-16 text at `units` (count code units) to `out` as UTF-8.
-// Returns false on an unpaired surrogate.
-bool appendUtf16BigEndianAsUtf8(const unsigned char* units, std::size_t count, std::string& out);
+// Appends the big-endian UTF-16 text at `units` (count code units) to `out` as UTF-8. An unpaired
+// surrogate, which UTF-8 cannot hold, becomes U+FFFD; returns how many there were.
+std::size_t appendUtf16BigEndianAsUtf8(const unsigned char* units, std::size_t count,
+                                       std::string& out);
 
 // Appends code point `cp` to `out` as UTF-8.
 void appendUtf8(char32_t cp, std::string& out);

@@ -195,9 +195,12 @@ void setByKey(R& r, const DerivedMoneyField<R>& f, const Value&, Log&) {
 // Loading and saving run these once per field of every record: they are always inlined, so that
 // the compiler sees each field's member and setter as constants and calls them directly.
 
-// A stored amount ("12.35"): absent when the key is missing, 0 when it holds nothing readable.
+// A stored amount, in single precision: its money text ("12.35"), or a number where another
+// archiver stored one; absent when the key is missing, 0 when it holds nothing readable.
 inline std::optional<float> decodeAmount(KeyedUnarchiver& coder, std::string_view key) {
     if (!coder.containsKey(key)) return std::nullopt;
+    if (const std::optional<double> number = coder.decodeNumber(key))
+        return static_cast<float>(*number);
     const OptString text = coder.decodeString(key);
     return text ? floatValue(*text) : 0.0f;
 }

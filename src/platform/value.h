@@ -5,11 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace billable {
 
 // Seconds since 2001-01-01 00:00:00 UTC, the archive's own form, so dates round-trip bit for bit.
 using Date = double;
-using OptString = std::optional<std::string>;
+// A text that may be absent; absent and empty are different states.
+using OptString = std::optional<Text>;
 using OptDate = std::optional<Date>;
 
 // A push button drawn in every row of a table column ("startClock", "textNotes").
@@ -33,7 +36,7 @@ public:
 #pragma GCC diagnostic pop
 
     Value() = default;
-    static Value text(std::string s) {
+    static Value text(Text s) {
         Value v;
         v.kind_ = Kind::Text;
         v.text_ = std::move(s);
@@ -83,7 +86,7 @@ public:
         return kind_ == Kind::Button;
     }
 
-    const std::string& asText() const {
+    const Text& asText() const {
         return text_;
     }
     Date asDate() const {
@@ -123,7 +126,7 @@ public:
 
 private:
     Kind kind_ = Kind::None;
-    std::string text_;
+    Text text_;
     double number_ = 0.0;
     ButtonCellPtr button_;
 };

@@ -376,6 +376,11 @@ LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::
     return result;
 }
 
+void logReplacedCharacters(const std::string& path, std::size_t count, Log& log) {
+    log.line("\"" + path + "\": " + std::to_string(count) +
+             " unpaired surrogate(s) in its texts, read as U+FFFD");
+}
+
 void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index) {
     if (found != expected) {
         throw ArchiveError("record " + std::to_string(index + 1) + " is archived as " +

@@ -132,6 +132,9 @@ std::string exceptionName(const std::exception& e);
 LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::string_view name,
                             std::string_view reason, Log& log, Date now);
 
+// One line for a file whose texts held unpaired surrogates (read as U+FFFD).
+void logReplacedCharacters(const std::string& path, std::size_t count, Log& log);
+
 // Throws ArchiveError when record `index` is archived under another class than `expected`.
 void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index);
 
@@ -157,9 +160,11 @@ private:
 // beyond the records' own log lines; throws ArchiveError (or another std::exception) when the
 // bytes are not a readable archive of records of class R under `rootKey`. A root without that
 // list is refused too: such a file holds something, and it was not read.
+// `replacedCharacters`, when given, counts the unpaired surrogates read as U+FFFD.
 template <class R>
 std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::string_view rootKey,
-                                                 const RecordContextPtr& ctx) {
+                                                 const RecordContextPtr& ctx,
+                                                 std::size_t* replacedCharacters = nullptr) {
     namespace detail = data_files_detail;
     std::vector<std::shared_ptr<R>> loaded;
     const detail::SettingsBatch batch(ctx);
@@ -178,6 +183,7 @@ std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::st
         detail::checkRecordClass(coder.beginRecord(i), R::kClassName, i);
         if (auto record = R::initWithCoder(coder, ctx)) loaded.push_back(std::move(record));
     }
+    if (replacedCharacters) *replacedCharacters = coder.replacedCharacters();
     return loaded;
 }
 
@@ -199,11 +205,13 @@ LoadResult loadRecordList(const std::string& path, std::string_view rootKey,
                                         log, now);
     }
     std::vector<std::shared_ptr<R>> loaded;
+    std::size_t replaced = 0;
     try {
-        loaded = decodeRecordList<R>(file.bytes(), rootKey, ctx);
+        loaded = decodeRecordList<R>(file.bytes(), rootKey, ctx, &replaced);
     } catch (const std::exception& e) {
         return detail::reportUnreadable(path, file, detail::exceptionName(e), e.what(), log, now);
     }
+    if (replaced > 0) detail::logReplacedCharacters(path, replaced, log);
     out = std::move(loaded);
     LoadResult result;
     result.status = LoadResult::Status::Loaded;

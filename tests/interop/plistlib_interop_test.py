@@ -281,6 +281,23 @@ class PlistlibFilesLoad(unittest.TestCase):
                     self.assertAlmostEqual(invoice["materialsTotal"], 20.5)
                     self.assertAlmostEqual(invoice["invoiceRate"], 50.0)
 
+    def test_amounts_stored_as_numbers_load_like_their_texts(self):
+        numbers = [dict(INVOICES[0], materialsTotal=20.5, invoiceDeposit=50, totalDue=999.99,
+                        invoiceRate=33.33)]
+        for fmt in (plistlib.FMT_BINARY, plistlib.FMT_XML):
+            with self.subTest(fmt=fmt), tempfile.TemporaryDirectory() as folder:
+                archive = build_archive("invoices", "Invoice", numbers)
+                if fmt == plistlib.FMT_XML:
+                    archive = as_xml_tree(archive)
+                with open(os.path.join(folder, "invoices.hvd"), "wb") as f:
+                    plistlib.dump(archive, f, fmt=fmt, sort_keys=False)
+                invoice = dump(folder)["invoices"][0]
+                self.assertEqual(invoice["SmaterialsTotal"], "20.50")
+                self.assertEqual(invoice["SinvoiceDeposit"], "50.00")
+                self.assertEqual(invoice["SinvoiceRate"], "33.33")
+                # 33.33 in single precision for 2:15:30, in single-precision steps.
+                self.assertEqual(invoice["StotalDue"], "75.27")
+
     def test_a_file_that_is_not_a_keyed_archive_is_unreadable(self):
         with tempfile.TemporaryDirectory() as folder:
             self.write_all(folder, plistlib.FMT_BINARY, True)

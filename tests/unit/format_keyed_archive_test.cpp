@@ -264,6 +264,62 @@ TEST(KeyedArchiveTest, SharedRecordReferencesReadAsTwoRecords) {
     EXPECT_EQ(readNotes(s.binary()).size(), 2u);
 }
 
+// A text that many records refer to is made once and shared by all of them, so a file that
+// refers to one large text very often reads in the memory of one copy.
+TEST(KeyedArchiveTest, ATextManyRecordsReferToIsMadeOnce) {
+    SampleArchive s;
+    s.a.objects[s.title] = PlistValue::string(std::string(1 << 20, 'x'));
+    s.a.dictAt(s.list)[0].second = PlistValue::array(Array(300, PlistValue::uid(s.record)));
+    for (const std::string& bytes : {s.binary(), s.xml()}) {
+        KeyedUnarchiver coder(bytes);
+        ASSERT_EQ(coder.openRootList("items"), std::optional<std::size_t>(300));
+        std::vector<OptString> titles;
+        for (std::size_t i = 0; i < 300; ++i) {
+            coder.beginRecord(i);
+            titles.push_back(coder.decodeString("title"));
+        }
+        ASSERT_TRUE(titles[0].has_value());
+        EXPECT_EQ(titles[0]->size(), std::size_t{1} << 20);
+        for (const OptString& title : titles) EXPECT_TRUE(title->sharesWith(*titles[0]));
+    }
+}
+
+// Another archiver may store an amount as a number, inline or as an object of its own.
+TEST(KeyedArchiveTest, NumbersReadWhereTheyStandAndOnlyThere) {
+    SampleArchive s;
+    s.a.setField(s.record, "rate", PlistValue::real(12.5));
+    s.a.setField(s.record, "count", PlistValue::uid(s.a.add(PlistValue::integer(-3))));
+    for (const std::string& bytes : {s.binary(), s.xml()}) {
+        KeyedUnarchiver coder(bytes);
+        ASSERT_TRUE(coder.openRootList("items"));
+        coder.beginRecord(0);
+        EXPECT_EQ(coder.decodeNumber("rate"), std::optional<double>(12.5));
+        EXPECT_EQ(coder.decodeNumber("count"), std::optional<double>(-3.0));
+        EXPECT_FALSE(coder.decodeNumber("title"));    // a text
+        EXPECT_FALSE(coder.decodeNumber("notes"));    // the null reference
+        EXPECT_FALSE(coder.decodeNumber("missing"));  // no such key
+        EXPECT_EQ(coder.decodeString("title"), "Plain title");
+    }
+}
+
+// An unpaired surrogate, which UTF-8 cannot hold, reads as U+FFFD and is counted; a pair reads as
+// its character.
+TEST(KeyedArchiveTest, UnpairedSurrogatesReadAsReplacementCharacters) {
+    SampleArchive s;
+    s.a.objects[s.title] = PlistValue::string(std::string("a\xF0\x9F\x98\x80", 5));
+    std::string bytes = s.binary();
+    // The writer stores that text as UTF-16 (a, U+1F600); put lone surrogates around the pair.
+    const std::string pair = std::string("\x00\x61\xD8\x3D\xDE\x00", 6);
+    const std::size_t at = bytes.find(pair);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, pair.size(), std::string("\xDC\x00\xD8\x3D\xDE\x00", 6));
+    KeyedUnarchiver coder(bytes);
+    ASSERT_TRUE(coder.openRootList("items"));
+    coder.beginRecord(0);
+    EXPECT_EQ(coder.decodeString("title"), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    EXPECT_EQ(coder.replacedCharacters(), 1u);
+}
+
 TEST(KeyedArchiveTest, AMissingRootKeyOrAbsentListReadsAsNoList) {
     EXPECT_FALSE(KeyedUnarchiver(archiveNotes(kNotes)).openRootList("other").has_value());
     SampleArchive absentList;
@@ -369,13 +425,6 @@ const BrokenArchive kBrokenArchives[] = {
              PlistValue::dictionary(Dict{{"$class", PlistValue::uid(s.a.cls("NSString"))}});
      },
      "NS.string"},
-    {"one huge text referenced very often",
-     [](SampleArchive& s) {
-         s.a.objects[s.title] = PlistValue::string(std::string(1 << 20, 'x'));
-         Array many(300, PlistValue::uid(s.record));
-         dict(s, s.list)[0].second = PlistValue::array(many);
-     },
-     "expands"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenKeyedArchiveTest, testing::ValuesIn(kBrokenArchives),

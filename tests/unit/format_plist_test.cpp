@@ -259,7 +259,6 @@ std::vector<BrokenInput> brokenInputs() {
     cases.push_back({"array of absurd count",
                      single(bytesOf({0xAF, 0x12, 0x7F, 0xFF, 0xFF, 0xFF})).bytes(), "runs past"});
     cases.push_back({"malformed length", single(bytesOf({0x5F, 0x23, 'a'})).bytes(), "length"});
-    cases.push_back({"unpaired surrogate", single(bytesOf({0x61, 0xD8, 0x00})).bytes(), "UTF-16"});
     cases.push_back(
         {"non-ASCII in an ASCII string", single(bytesOf({0x52, 0xC3, 0xA9})).bytes(), "non-ASCII"});
     cases.push_back({"unknown marker", single(bytesOf({0x70})).bytes(), "unknown"});

@@ -330,6 +330,27 @@ TEST_F(FixtureTest, EveryBrokenFileIsUnreadableAndCopiedAside) {
     EXPECT_EQ(log.countPrefix("main: Caught "), broken);
 }
 
+// A pasted template: ten thousand sessions carrying the same 20 KB note save to a file that
+// loads again, holding the note once.
+TEST_F(FixtureTest, ALongNoteThatManySessionsShareLoadsBack) {
+    const Text note(std::string(20000, 'n'));
+    SessionList sessions;
+    for (int i = 0; i < 10000; ++i) {
+        auto session = Session::create(ctx);
+        session->setTxtNotes(note);
+        session->setSessionID(std::to_string(i));
+        sessions.push_back(session);
+    }
+    const std::string path = dir + "/sessions.hvd";
+    test::writeFile(path, encodeRecordList<Session>("sessions", sessions));
+    SessionList loaded;
+    const LoadResult r = loadRecordList<Session>(path, "sessions", ctx, log, kNow, loaded);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
+    ASSERT_EQ(loaded.size(), 10000u);
+    EXPECT_EQ(loaded[9999]->txtNotes(), note);
+    EXPECT_TRUE(loaded[9999]->txtNotes()->sharesWith(*loaded[0]->txtNotes()));
+}
+
 TEST_F(FixtureTest, SessionsWrittenByPlistlibLoadWithEveryField) {
     for (const char* name : {"sample_sessions.hvd", "sample_sessions_xml.hvd"}) {
         SessionList sessions;
@@ -351,6 +372,21 @@ TEST_F(FixtureTest, SessionsWrittenByPlistlibLoadWithEveryField) {
         EXPECT_EQ(t.txtNotes(), "");
         EXPECT_EQ(t.sessionID(), "1681692777");
     }
+}
+
+// A text another program stored with an unpaired surrogate: the file loads, the character reads
+// as U+FFFD, and one line says so.
+TEST_F(FixtureTest, AnUnpairedSurrogateLoadsAsAReplacementCharacter) {
+    SessionList sessions;
+    const LoadResult r = loadSessions("sample_unpaired_surrogate.hvd", sessions);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]->txtNotes(), "\uFFFD\u00e9\u00e9\u00e9");
+    EXPECT_EQ(log.countPrefix("main: Caught"), 0);
+    ASSERT_EQ(log.count("\"" + dir +
+                        "/sample_unpaired_surrogate.hvd\": 1 unpaired surrogate(s) "
+                        "in its texts, read as U+FFFD"),
+              1);
 }
 
 class WriterTest : public testing::Test {

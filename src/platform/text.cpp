@@ -1,0 +1,109 @@
+#include "platform/text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+
+namespace billable {
+
+Text::Block* Text::block() const noexcept {
+    Block* b;
+    std::memcpy(&b, raw_, sizeof b);
+    return b;
+}
+
+std::uint32_t Text::sharedSize() const noexcept {
+    std::uint32_t size;
+    std::memcpy(&size, raw_ + sizeof(Block*), sizeof size);
+    return size;
+}
+
+void Text::setShared(Block* b, std::uint32_t size) noexcept {
+    std::memcpy(raw_, &b, sizeof b);
+    std::memcpy(raw_ + sizeof(Block*), &size, sizeof size);
+    raw_[kTag] = kShared;
+}
+
+Text::Text(std::string_view text) {
+    if (text.size() <= kInlineSize) {
+        if (!text.empty()) std::memcpy(raw_, text.data(), text.size());
+        raw_[text.size()] = 0;
+        raw_[kTag] = static_cast<unsigned char>(text.size());
+        return;
+    }
+    // No data file holds a text anywhere near 4 GiB (files are refused beyond 1 GiB).
+    if (text.size() > UINT32_MAX - sizeof(Block)) throw std::length_error("text too long");
+    void* memory = std::malloc(offsetof(Block, bytes) + text.size() + 1);
+    if (!memory) throw std::bad_alloc();
+    auto* b = new (memory) Block{{1}, {}};
+    std::memcpy(b->bytes, text.data(), text.size());
+    b->bytes[text.size()] = '\0';
+    setShared(b, static_cast<std::uint32_t>(text.size()));
+}
+
+Text::Text(const Text& other) noexcept {
+    std::memcpy(raw_, other.raw_, sizeof raw_);
+    if (isShared()) block()->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+Text::Text(Text&& other) noexcept {
+    std::memcpy(raw_, other.raw_, sizeof raw_);
+    other.clearInline();
+}
+
+Text& Text::operator=(const Text& other) noexcept {
+    if (this == &other) return *this;
+    if (other.isShared()) other.block()->references.fetch_add(1, std::memory_order_relaxed);
+    release();
+    std::memcpy(raw_, other.raw_, sizeof raw_);
+    return *this;
+}
+
+Text& Text::operator=(Text&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    std::memcpy(raw_, other.raw_, sizeof raw_);
+    other.clearInline();
+    return *this;
+}
+
+void Text::release() noexcept {
+    if (!isShared()) return;
+    Block* b = block();
+    if (b->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        b->~Block();
+        std::free(b);
+    }
+    clearInline();
+}
+
+std::ostream& operator<<(std::ostream& out, const Text& text) {
+    return out << text.view();
+}
+
+std::string operator+(const std::string& a, const Text& b) {
+    std::string joined = a;
+    joined += b.view();
+    return joined;
+}
+
+std::string operator+(const Text& a, const std::string& b) {
+    std::string joined(a.view());
+    joined += b;
+    return joined;
+}
+
+std::string operator+(const char* a, const Text& b) {
+    std::string joined(a);
+    joined += b.view();
+    return joined;
+}
+
+std::string operator+(const Text& a, const char* b) {
+    std::string joined(a.view());
+    joined += b;
+    return joined;
+}
+
+}  // namespace billable
