@@ -14,6 +14,7 @@
 #include "model/invoice.h"
 #include "model/project.h"
 #include "model/record_context.h"
+#include "model/record_list.h"
 #include "model/session.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -187,7 +188,11 @@ private:
 
     // data files
     template <class R>
-    bool saveList(int kind, const std::vector<std::shared_ptr<R>>& list);
+    bool saveList(int kind, const RecordList<R>& list);
+    // A list left unwritten because nothing in it changed: checks that its file really holds it
+    // (see kVerifySkippedSaves).
+    template <class R>
+    void verifySkippedSave(const std::string& path, const RecordList<R>& list);
     template <class R>
     void loadList(int kind, void (appController::*setter)(std::vector<std::shared_ptr<R>>));
     void reportFailedSave(const std::string& error);
@@ -209,14 +214,19 @@ private:
     std::vector<UnreadableFile> unreadableFiles_;
     // Kinds whose unreadable file could not be copied aside: saving over it would lose it.
     std::array<bool, kInvoicesKind + 1> keepFileUntouched_{};
+    // The change count (see ChangeMarks) of each kind's records when its file was last written;
+    // nothing until it has been written.
+    std::array<std::optional<std::uint64_t>, kInvoicesKind + 1> savedChanges_{};
     std::vector<NotificationCenter::Token> observers_;
 
-    ProjectList arrProjects_;
-    ClientList arrClients_;
-    SessionList arrSessions_;
-    SessionList storedSessions_;
+    // The four lists that are saved mark their changes (see RecordList); the sessions of this run
+    // and the all-sessions tab's list are never saved.
+    RecordList<Project> arrProjects_;
+    RecordList<Client> arrClients_;
+    RecordList<Session> arrSessions_;
+    RecordList<Session> storedSessions_;
     SessionList selSessions_;
-    InvoiceList arrInvoices_;
+    RecordList<Invoice> arrInvoices_;
 
     // The session whose notes the open notes sheet shows; written back when the sheet ends.
     SessionPtr notesSession_;

@@ -40,15 +40,22 @@ long factorFrom(long draw) {
     return factor + 1;
 }
 
+RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, Log& log) {
+    auto environment = std::make_shared<RecordEnvironment>(settings, clock, log);
+    // Shares ownership of the whole environment, so the normaliser outlives every record.
+    return RecordContextPtr(environment, &environment->context);
+}
+
 }  // namespace
 
 appController::appController(ControllerServices services)
-    : services_(std::move(services)), writer_(services_.clock, services_.dataFolder + "/backups") {
-    auto environment =
-        std::make_shared<RecordEnvironment>(services_.settings, services_.clock, services_.log);
-    // Shares ownership of the whole environment, so the normaliser outlives every record.
-    context_ = RecordContextPtr(environment, &environment->context);
-
+    : services_(std::move(services)),
+      context_(makeRecordContext(services_.settings, services_.clock, services_.log)),
+      writer_(services_.clock, services_.dataFolder + "/backups"),
+      arrProjects_(&context_->marks()),
+      arrClients_(&context_->marks()),
+      storedSessions_(&context_->marks()),
+      arrInvoices_(&context_->marks()) {
     observers_.push_back(services_.notifications.addObserver(
         kDataAddedNotification, [this](const Notification& n) { saveData(n); }));
     observers_.push_back(

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -14,8 +16,33 @@ std::optional<std::string> appController::pathForDataFile(int kind) {
     return services_.dataFolder + "/" + name;
 }
 
+namespace {
+
+// On in the test build: a list left unwritten is encoded all the same and compared with its file,
+// so a change that escaped the marks shows up as a failed test, not as lost data.
+#ifdef BILLABLE_VERIFY_SKIPPED_SAVES
+constexpr bool kVerifySkippedSaves = true;
+#else
+constexpr bool kVerifySkippedSaves = false;
+#endif
+
+}  // namespace
+
 template <class R>
-bool appController::saveList(int kind, const std::vector<std::shared_ptr<R>>& list) {
+void appController::verifySkippedSave(const std::string& path, const RecordList<R>& list) {
+    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
+    if (file.status == data_files_detail::FileRead::Status::Read &&
+        file.bytes() == encodeRecordList(rootKey(static_cast<int>(R::kRecordClass)), list.items()))
+        return;
+    std::fprintf(stderr,
+                 "billable: %s was not saved because nothing in its list was marked as changed, "
+                 "yet the list differs from the file: a change escaped the change marks\n",
+                 path.c_str());
+    std::abort();
+}
+
+template <class R>
+bool appController::saveList(int kind, const RecordList<R>& list) {
     const std::optional<std::string> path = pathForDataFile(kind);
     if (!path) return true;
     if (keepFileUntouched_[kind]) {
@@ -31,7 +58,15 @@ bool appController::saveList(int kind, const std::vector<std::shared_ptr<R>>& li
         reportFailedSave(error);
         return false;
     }
-    const WriteOutcome result = writer_.write(*path, encodeRecordList(rootKey(kind), list));
+    // Nothing changed since the file was written, and the file on disk is still that one: there is
+    // nothing to write.
+    const std::uint64_t changes = context_->marks().count(R::kRecordClass);
+    if (savedChanges_[kind] == changes && writer_.holdsWhatWasWritten(*path)) {
+        if constexpr (kVerifySkippedSaves) verifySkippedSave(*path, list);
+        return true;
+    }
+    const WriteOutcome result = writer_.write(*path, encodeRecordList(rootKey(kind), list.items()));
+    if (result.ok) savedChanges_[kind] = changes;
     if (result.changedAside) {
         logLine("File changed on disk, kept aside: " + *result.changedAside);
         services_.notices.showNotice(
@@ -129,33 +164,33 @@ void appController::loadDataFromDisk(int kind) {
 // nothing and reloads no table.
 
 void appController::setClients(ClientList list) {
-    if (list == arrClients_) return;
-    arrClients_ = std::move(list);
+    if (list == arrClients_.items()) return;
+    arrClients_.assign(std::move(list));
     reload(outlets_.clientsView);
 }
 
 void appController::setProjects(ProjectList list) {
-    if (list == arrProjects_) return;
-    arrProjects_ = std::move(list);
+    if (list == arrProjects_.items()) return;
+    arrProjects_.assign(std::move(list));
     reload(outlets_.tableView);
 }
 
 void appController::setSessions(SessionList list) {
-    if (list == arrSessions_) return;
-    arrSessions_ = std::move(list);
+    if (list == arrSessions_.items()) return;
+    arrSessions_.assign(std::move(list));
     reload(outlets_.sessionsView);
 }
 
 void appController::setStoredSessions(SessionList list) {
-    if (list == storedSessions_) return;
-    storedSessions_ = std::move(list);
-    selSessions_ = storedSessions_;
+    if (list == storedSessions_.items()) return;
+    storedSessions_.assign(std::move(list));
+    selSessions_ = storedSessions_.items();
     reload(outlets_.allSessionsView);
 }
 
 void appController::setInvoices(InvoiceList list) {
-    if (list == arrInvoices_) return;
-    arrInvoices_ = std::move(list);
+    if (list == arrInvoices_.items()) return;
+    arrInvoices_.assign(std::move(list));
     reload(outlets_.invoicesView);
 }
 

@@ -8,11 +8,11 @@ SessionPtr appController::sessionForNotes() const {
     const std::optional<Tab> tab = selectedTab();
     if (tab == Tab::Sessions) {
         table = outlets_.sessionsView;
-        list = &arrSessions_;
+        list = &arrSessions_.items();
     } else if (tab == Tab::AllSessions) {
         // Row r of the all-sessions table is entry r of the stored list.
         table = outlets_.allSessionsView;
-        list = &storedSessions_;
+        list = &storedSessions_.items();
     } else {
         return nullptr;
     }

@@ -15,7 +15,7 @@ constexpr int kTexturedSquareBezel = 8;
 }  // namespace
 
 bool appController::sessionIdentifierTaken(const std::string& candidate) const {
-    for (const SessionList* list : {&storedSessions_, &arrSessions_})
+    for (const SessionList* list : {&storedSessions_.items(), &arrSessions_.items()})
         for (const SessionPtr& session : *list)
             if (session && session->sessionID() == candidate) return true;
     return false;
@@ -86,7 +86,7 @@ void appController::startClockTimer(Sender) {
 }
 
 SessionPtr appController::runningSession() const {
-    for (auto it = arrSessions_.rbegin(); it != arrSessions_.rend(); ++it)
+    for (auto it = arrSessions_.items().rbegin(); it != arrSessions_.items().rend(); ++it)
         if (*it && (*it)->startTime() && !(*it)->endTime()) return *it;
     return nullptr;
 }

@@ -49,8 +49,8 @@ void appController::deleteSession(Sender) {
         // The row's own object goes from the stored list; another stored session that happens to
         // carry the same sessionID (identifiers of earlier runs repeat) stays.
         const SessionPtr session = arrSessions_[row];
-        std::erase(storedSessions_, session);
-        arrSessions_.erase(arrSessions_.begin() + row);
+        storedSessions_.eraseIf([&session](const SessionPtr& stored) { return stored == session; });
+        arrSessions_.erase(static_cast<std::size_t>(row));
     }
     reload(outlets_.sessionsView);
     viewSelectedSessions();

@@ -4,7 +4,7 @@
 
 namespace billable {
 
-Client::Client(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+Client::Client(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 std::shared_ptr<Client> Client::create(RecordContextPtr ctx) {
     auto c = std::make_shared<Client>(std::move(ctx));

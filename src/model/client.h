@@ -7,12 +7,13 @@
 #include "format/keyed_archive.h"
 #include "model/field_table.h"
 #include "model/record_context.h"
+#include "model/tracked.h"
 #include "platform/value.h"
 
 namespace billable {
 
 // One customer: a company with a contact person, an address and a phone number.
-class Client {
+class Client : public TrackedRecord<RecordClass::Client> {
 public:
     static constexpr std::string_view kClassName = "Client";
 
@@ -25,26 +26,26 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& company() const { return company_; }
-    void setCompanyName(OptString v) { company_ = std::move(v); }
-    const OptString& contactName() const { return contactName_; }
-    void setContactName(OptString v) { contactName_ = std::move(v); }
-    const OptString& email() const { return email_; }
-    void setEmail(OptString v) { email_ = std::move(v); }
-    const OptString& streetAddress() const { return streetAddress_; }
-    void setStreet(OptString v) { streetAddress_ = std::move(v); }
-    const OptString& city() const { return city_; }
-    void setCity(OptString v) { city_ = std::move(v); }
-    const OptString& country() const { return country_; }
-    void setCountry(OptString v) { country_ = std::move(v); }
-    const OptString& state() const { return state_; }
-    void setState(OptString v) { state_ = std::move(v); }
-    const OptString& postalCode() const { return postalCode_; }
-    void setPostalCode(OptString v) { postalCode_ = std::move(v); }
-    const OptString& phoneNumber() const { return phoneNumber_; }
-    void setPhoneNumber(OptString v) { phoneNumber_ = std::move(v); }
-    const OptString& clientID() const { return clientID_; }
-    void setClientID(OptString v) { clientID_ = std::move(v); }
+    const OptString& company() const { return company_.get(); }
+    void setCompanyName(OptString v) { assign(company_, std::move(v)); }
+    const OptString& contactName() const { return contactName_.get(); }
+    void setContactName(OptString v) { assign(contactName_, std::move(v)); }
+    const OptString& email() const { return email_.get(); }
+    void setEmail(OptString v) { assign(email_, std::move(v)); }
+    const OptString& streetAddress() const { return streetAddress_.get(); }
+    void setStreet(OptString v) { assign(streetAddress_, std::move(v)); }
+    const OptString& city() const { return city_.get(); }
+    void setCity(OptString v) { assign(city_, std::move(v)); }
+    const OptString& country() const { return country_.get(); }
+    void setCountry(OptString v) { assign(country_, std::move(v)); }
+    const OptString& state() const { return state_.get(); }
+    void setState(OptString v) { assign(state_, std::move(v)); }
+    const OptString& postalCode() const { return postalCode_.get(); }
+    void setPostalCode(OptString v) { assign(postalCode_, std::move(v)); }
+    const OptString& phoneNumber() const { return phoneNumber_.get(); }
+    void setPhoneNumber(OptString v) { assign(phoneNumber_, std::move(v)); }
+    const OptString& clientID() const { return clientID_.get(); }
+    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
 
     // The ten field names are the keys. An unknown key reads as nothing and ignores writes, with
     // one log line.
@@ -55,9 +56,8 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    RecordContextPtr ctx_;
-    OptString company_, contactName_, email_, streetAddress_, city_, country_, state_, postalCode_,
-        phoneNumber_, clientID_;
+    Tracked<OptString> company_, contactName_, email_, streetAddress_, city_, country_, state_,
+        postalCode_, phoneNumber_, clientID_;
 };
 constexpr auto Client::fieldTable() {
     using C = Client;

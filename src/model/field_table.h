@@ -8,6 +8,7 @@
 #include "format/keyed_archive.h"
 #include "model/key_access.h"
 #include "model/money.h"
+#include "model/tracked.h"
 #include "platform/log.h"
 #include "platform/value.h"
 
@@ -20,12 +21,11 @@
 // writing every field out by hand.
 namespace billable::fields {
 
-// A text, read from its member and written by key through its setter. An archived text is read
-// from the archive straight into the member.
+// A text, read from its member and written, by key or from the archive, through its setter.
 template <class R>
 struct TextField {
     std::string_view key;
-    OptString R::*member;
+    Tracked<OptString> R::*member;
     void (R::*set)(OptString);
     bool archived;
 };
@@ -35,7 +35,7 @@ struct TextField {
 template <class R>
 struct DateField {
     std::string_view key;
-    OptDate R::*member;
+    Tracked<OptDate> R::*member;
     void (R::*set)(const OptDate&);
 };
 
@@ -65,20 +65,21 @@ struct DerivedMoneyField {
 };
 
 template <class R>
-constexpr TextField<R> text(std::string_view key, OptString R::*member, void (R::*set)(OptString)) {
+constexpr TextField<R> text(std::string_view key, Tracked<OptString> R::*member,
+                            void (R::*set)(OptString)) {
     return {key, member, set, true};
 }
 
 // A text that mirrors an amount (its money text): shown and set by key, not archived, since the
 // amount is.
 template <class R>
-constexpr TextField<R> mirrorText(std::string_view key, OptString R::*member,
+constexpr TextField<R> mirrorText(std::string_view key, Tracked<OptString> R::*member,
                                   void (R::*set)(OptString)) {
     return {key, member, set, false};
 }
 
 template <class R>
-constexpr DateField<R> date(std::string_view key, OptDate R::*member,
+constexpr DateField<R> date(std::string_view key, Tracked<OptDate> R::*member,
                             void (R::*set)(const OptDate&)) {
     return {key, member, set};
 }
@@ -122,11 +123,11 @@ bool withField(std::string_view key, F&& f) {
 
 template <class R>
 const OptString& valueIn(const R& r, const TextField<R>& f) {
-    return r.*f.member;
+    return (r.*f.member).get();
 }
 template <class R>
 const OptDate& valueIn(const R& r, const DateField<R>& f) {
-    return r.*f.member;
+    return (r.*f.member).get();
 }
 template <class R>
 float valueIn(const R& r, const MoneyField<R>& f) {
@@ -208,7 +209,7 @@ inline std::optional<float> decodeAmount(KeyedUnarchiver& coder, std::string_vie
 template <class R>
 [[gnu::always_inline]] inline void decodeField(R& r, const TextField<R>& f,
                                                KeyedUnarchiver& coder) {
-    if (f.archived) coder.decodeString(f.key, r.*f.member);
+    if (f.archived) (r.*f.set)(coder.decodeString(f.key));
 }
 template <class R>
 [[gnu::always_inline]] inline void decodeField(R& r, const DateField<R>& f,
@@ -231,12 +232,12 @@ template <class R>
 template <class R>
 [[gnu::always_inline]] inline void encodeField(const R& r, const TextField<R>& f,
                                                KeyedArchiver& coder) {
-    if (f.archived) coder.encodeString(f.key, r.*f.member);
+    if (f.archived) coder.encodeString(f.key, (r.*f.member).get());
 }
 template <class R>
 [[gnu::always_inline]] inline void encodeField(const R& r, const DateField<R>& f,
                                                KeyedArchiver& coder) {
-    coder.encodeDate(f.key, r.*f.member);
+    coder.encodeDate(f.key, (r.*f.member).get());
 }
 template <class R>
 [[gnu::always_inline]] inline void encodeField(const R& r, const MoneyField<R>& f,

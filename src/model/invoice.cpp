@@ -26,7 +26,7 @@ DurationParts splitDuration(const OptString& text) {
 
 }  // namespace
 
-Invoice::Invoice(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+Invoice::Invoice(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 std::shared_ptr<Invoice> Invoice::create(RecordContextPtr ctx) {
     const Date now = ctx->now();
@@ -51,42 +51,42 @@ void Invoice::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Invoice::setStartDate(const OptDate& d) {
-    startDate_ = ctx_->days().normalise(d);
+    assign(startDate_, ctx_->days().normalise(d));
 }
 
 void Invoice::setEndDate(const OptDate& d) {
-    endDate_ = ctx_->days().normalise(d);
+    assign(endDate_, ctx_->days().normalise(d));
 }
 
 void Invoice::setInvoiceDate(const OptDate& d) {
-    invoiceDate_ = ctx_->days().normalise(d);
+    assign(invoiceDate_, ctx_->days().normalise(d));
 }
 
 void Invoice::setMaterialsTotal(float amount) {
-    materialsTotal_ = amount;
+    assign(materialsTotal_, amount);
     setSmaterialsTotal(moneyText(amount));
 }
 
 void Invoice::setInvoiceDeposit(float amount) {
-    invoiceDeposit_ = amount;
+    assign(invoiceDeposit_, amount);
     setSinvoiceDeposit(moneyText(amount));
 }
 
 void Invoice::setTotalDue(float amount) {
-    totalDue_ = amount;
+    assign(totalDue_, amount);
     setStotalDue(moneyText(amount));
     setGrandTotal();
 }
 
 void Invoice::setInvoiceRate(double rate) {
-    invoiceRate_ = rate;
+    assign(invoiceRate_, rate);
     computeTotalDue();
     setSinvoiceRate(moneyText(rate));
 }
 
 void Invoice::computeTotalDue() {
-    const DurationParts d = splitDuration(totalTime_);
-    const double r = invoiceRate_;
+    const DurationParts d = splitDuration(totalTime_.get());
+    const double r = invoiceRate_.get();
     // Each step in double precision, then rounded to single: the rounding is part of the result.
     float t = toSingle(r * d.hours);
     t = toSingle((r / 60.0) * d.minutes + t);
@@ -95,9 +95,9 @@ void Invoice::computeTotalDue() {
 }
 
 void Invoice::setGrandTotal() {
-    const float sum = totalDue_ + materialsTotal_;
-    const float grand = sum - invoiceDeposit_;
-    grandTotal_ = grand;
+    const float sum = totalDue_.get() + materialsTotal_.get();
+    const float grand = sum - invoiceDeposit_.get();
+    assign(grandTotal_, grand);
     setSgrandTotal(moneyText(grand));
 }
 

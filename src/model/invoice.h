@@ -7,13 +7,14 @@
 #include "format/keyed_archive.h"
 #include "model/field_table.h"
 #include "model/record_context.h"
+#include "model/tracked.h"
 #include "platform/value.h"
 
 namespace billable {
 
 // The bill for one project: texts copied from the project at creation and five amounts, each
 // with a money-text mirror kept in step by the amount's setter.
-class Invoice {
+class Invoice : public TrackedRecord<RecordClass::Invoice> {
 public:
     static constexpr std::string_view kClassName = "Invoice";
 
@@ -28,54 +29,54 @@ public:
     // it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& invoiceNumber() const { return invoiceNumber_; }
-    void setInvoiceNumber(OptString v) { invoiceNumber_ = std::move(v); }
-    const OptString& projectName() const { return projectName_; }
-    void setProjectName(OptString v) { projectName_ = std::move(v); }
-    const OptString& clientName() const { return clientName_; }
-    void setClientName(OptString v) { clientName_ = std::move(v); }
-    const OptDate& startDate() const { return startDate_; }
+    const OptString& invoiceNumber() const { return invoiceNumber_.get(); }
+    void setInvoiceNumber(OptString v) { assign(invoiceNumber_, std::move(v)); }
+    const OptString& projectName() const { return projectName_.get(); }
+    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
+    const OptString& clientName() const { return clientName_.get(); }
+    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptDate& startDate() const { return startDate_.get(); }
     void setStartDate(const OptDate& d);  // day-normalised
-    const OptDate& endDate() const { return endDate_; }
+    const OptDate& endDate() const { return endDate_.get(); }
     void setEndDate(const OptDate& d);  // day-normalised
-    const OptDate& invoiceDate() const { return invoiceDate_; }
+    const OptDate& invoiceDate() const { return invoiceDate_.get(); }
     void setInvoiceDate(const OptDate& d);  // day-normalised
-    const OptString& totalTime() const { return totalTime_; }
-    void setTotalTime(OptString v) { totalTime_ = std::move(v); }
-    const OptString& projectID() const { return projectID_; }
-    void setProjectID(OptString v) { projectID_ = std::move(v); }
-    const OptString& clientID() const { return clientID_; }
-    void setClientID(OptString v) { clientID_ = std::move(v); }
-    const OptString& checkNumber() const { return checkNumber_; }
-    void setCheckNumber(OptString v) { checkNumber_ = std::move(v); }
-    const OptString& approvalName() const { return approvalName_; }
-    void setApprovalName(OptString v) { approvalName_ = std::move(v); }
-    const OptString& invoiceTerms() const { return invoiceTerms_; }
-    void setInvoiceTerms(OptString v) { invoiceTerms_ = std::move(v); }
-    const OptString& invoiceNotes() const { return invoiceNotes_; }
-    void setInvoiceNotes(OptString v) { invoiceNotes_ = std::move(v); }
-    const OptString& invoiceMaterials() const { return invoiceMaterials_; }
-    void setInvoiceMaterials(OptString v) { invoiceMaterials_ = std::move(v); }
+    const OptString& totalTime() const { return totalTime_.get(); }
+    void setTotalTime(OptString v) { assign(totalTime_, std::move(v)); }
+    const OptString& projectID() const { return projectID_.get(); }
+    void setProjectID(OptString v) { assign(projectID_, std::move(v)); }
+    const OptString& clientID() const { return clientID_.get(); }
+    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
+    const OptString& checkNumber() const { return checkNumber_.get(); }
+    void setCheckNumber(OptString v) { assign(checkNumber_, std::move(v)); }
+    const OptString& approvalName() const { return approvalName_.get(); }
+    void setApprovalName(OptString v) { assign(approvalName_, std::move(v)); }
+    const OptString& invoiceTerms() const { return invoiceTerms_.get(); }
+    void setInvoiceTerms(OptString v) { assign(invoiceTerms_, std::move(v)); }
+    const OptString& invoiceNotes() const { return invoiceNotes_.get(); }
+    void setInvoiceNotes(OptString v) { assign(invoiceNotes_, std::move(v)); }
+    const OptString& invoiceMaterials() const { return invoiceMaterials_.get(); }
+    void setInvoiceMaterials(OptString v) { assign(invoiceMaterials_, std::move(v)); }
 
-    float materialsTotal() const { return materialsTotal_; }
+    float materialsTotal() const { return materialsTotal_.get(); }
     void setMaterialsTotal(float amount);  // and its mirror; the grand total waits
-    const OptString& SmaterialsTotal() const { return SmaterialsTotal_; }
-    void setSmaterialsTotal(OptString v) { SmaterialsTotal_ = std::move(v); }
-    float invoiceDeposit() const { return invoiceDeposit_; }
+    const OptString& SmaterialsTotal() const { return SmaterialsTotal_.get(); }
+    void setSmaterialsTotal(OptString v) { assign(SmaterialsTotal_, std::move(v)); }
+    float invoiceDeposit() const { return invoiceDeposit_.get(); }
     void setInvoiceDeposit(float amount);  // and its mirror; the grand total waits
-    const OptString& SinvoiceDeposit() const { return SinvoiceDeposit_; }
-    void setSinvoiceDeposit(OptString v) { SinvoiceDeposit_ = std::move(v); }
-    float totalDue() const { return totalDue_; }
+    const OptString& SinvoiceDeposit() const { return SinvoiceDeposit_.get(); }
+    void setSinvoiceDeposit(OptString v) { assign(SinvoiceDeposit_, std::move(v)); }
+    float totalDue() const { return totalDue_.get(); }
     void setTotalDue(float amount);  // and its mirror, then setGrandTotal()
-    const OptString& StotalDue() const { return StotalDue_; }
-    void setStotalDue(OptString v) { StotalDue_ = std::move(v); }
-    double invoiceRate() const { return invoiceRate_; }
+    const OptString& StotalDue() const { return StotalDue_.get(); }
+    void setStotalDue(OptString v) { assign(StotalDue_, std::move(v)); }
+    double invoiceRate() const { return invoiceRate_.get(); }
     void setInvoiceRate(double rate);  // computeTotalDue(), then the rate's mirror
-    const OptString& SinvoiceRate() const { return SinvoiceRate_; }
-    void setSinvoiceRate(OptString v) { SinvoiceRate_ = std::move(v); }
-    float grandTotal() const { return static_cast<float>(grandTotal_); }
-    const OptString& SgrandTotal() const { return SgrandTotal_; }
-    void setSgrandTotal(OptString v) { SgrandTotal_ = std::move(v); }
+    const OptString& SinvoiceRate() const { return SinvoiceRate_.get(); }
+    void setSinvoiceRate(OptString v) { assign(SinvoiceRate_, std::move(v)); }
+    float grandTotal() const { return static_cast<float>(grandTotal_.get()); }
+    const OptString& SgrandTotal() const { return SgrandTotal_.get(); }
+    void setSgrandTotal(OptString v) { assign(SgrandTotal_, std::move(v)); }
 
     // Rate times the duration text "h:m:s", in single-precision steps, into setTotalDue. A text
     // with fewer than two ":" (or none at all) counts as no time.
@@ -94,21 +95,20 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    RecordContextPtr ctx_;
-    OptString invoiceNumber_, projectName_, clientName_;
-    OptDate startDate_, endDate_, invoiceDate_;
-    OptString totalTime_, projectID_, clientID_, checkNumber_, approvalName_, invoiceTerms_,
-        invoiceNotes_, invoiceMaterials_;
-    float materialsTotal_ = 0.0f;
-    OptString SmaterialsTotal_;
-    float invoiceDeposit_ = 0.0f;
-    OptString SinvoiceDeposit_;
-    float totalDue_ = 0.0f;
-    OptString StotalDue_;
-    double invoiceRate_ = 0.0;
-    OptString SinvoiceRate_;
-    double grandTotal_ = 0.0;
-    OptString SgrandTotal_;
+    Tracked<OptString> invoiceNumber_, projectName_, clientName_;
+    Tracked<OptDate> startDate_, endDate_, invoiceDate_;
+    Tracked<OptString> totalTime_, projectID_, clientID_, checkNumber_, approvalName_,
+        invoiceTerms_, invoiceNotes_, invoiceMaterials_;
+    Tracked<float> materialsTotal_;
+    Tracked<OptString> SmaterialsTotal_;
+    Tracked<float> invoiceDeposit_;
+    Tracked<OptString> SinvoiceDeposit_;
+    Tracked<float> totalDue_;
+    Tracked<OptString> StotalDue_;
+    Tracked<double> invoiceRate_;
+    Tracked<OptString> SinvoiceRate_;
+    Tracked<double> grandTotal_;
+    Tracked<OptString> SgrandTotal_;
 };
 constexpr auto Invoice::fieldTable() {
     using I = Invoice;

@@ -4,7 +4,7 @@
 
 namespace billable {
 
-Profile::Profile(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+Profile::Profile(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 std::shared_ptr<Profile> Profile::create(RecordContextPtr ctx) {
     auto p = std::make_shared<Profile>(std::move(ctx));

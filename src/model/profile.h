@@ -7,12 +7,13 @@
 #include "format/keyed_archive.h"
 #include "model/field_table.h"
 #include "model/record_context.h"
+#include "model/tracked.h"
 #include "platform/value.h"
 
 namespace billable {
 
 // The user's own business details, printed at the head of every invoice.
-class Profile {
+class Profile : public TrackedRecord<RecordClass::Profile> {
 public:
     static constexpr std::string_view kClassName = "Profile";
 
@@ -24,22 +25,22 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& profileName() const { return profileName_; }
-    void setProfileName(OptString v) { profileName_ = std::move(v); }
-    const OptString& profileAddress() const { return profileAddress_; }
-    void setProfileAddress(OptString v) { profileAddress_ = std::move(v); }
-    const OptString& profileCity() const { return profileCity_; }
-    void setProfileCity(OptString v) { profileCity_ = std::move(v); }
-    const OptString& profileState() const { return profileState_; }
-    void setProfileState(OptString v) { profileState_ = std::move(v); }
-    const OptString& profileZip() const { return profileZip_; }
-    void setProfileZip(OptString v) { profileZip_ = std::move(v); }
-    const OptString& profilePhone() const { return profilePhone_; }
-    void setProfilePhone(OptString v) { profilePhone_ = std::move(v); }
-    const OptString& profileEmail() const { return profileEmail_; }
-    void setProfileEmail(OptString v) { profileEmail_ = std::move(v); }
-    const OptString& profileContact() const { return profileContact_; }
-    void setProfileContact(OptString v) { profileContact_ = std::move(v); }
+    const OptString& profileName() const { return profileName_.get(); }
+    void setProfileName(OptString v) { assign(profileName_, std::move(v)); }
+    const OptString& profileAddress() const { return profileAddress_.get(); }
+    void setProfileAddress(OptString v) { assign(profileAddress_, std::move(v)); }
+    const OptString& profileCity() const { return profileCity_.get(); }
+    void setProfileCity(OptString v) { assign(profileCity_, std::move(v)); }
+    const OptString& profileState() const { return profileState_.get(); }
+    void setProfileState(OptString v) { assign(profileState_, std::move(v)); }
+    const OptString& profileZip() const { return profileZip_.get(); }
+    void setProfileZip(OptString v) { assign(profileZip_, std::move(v)); }
+    const OptString& profilePhone() const { return profilePhone_.get(); }
+    void setProfilePhone(OptString v) { assign(profilePhone_, std::move(v)); }
+    const OptString& profileEmail() const { return profileEmail_.get(); }
+    void setProfileEmail(OptString v) { assign(profileEmail_, std::move(v)); }
+    const OptString& profileContact() const { return profileContact_.get(); }
+    void setProfileContact(OptString v) { assign(profileContact_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -48,8 +49,7 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    RecordContextPtr ctx_;
-    OptString profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
+    Tracked<OptString> profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
         profilePhone_, profileEmail_, profileContact_;
 };
 constexpr auto Profile::fieldTable() {

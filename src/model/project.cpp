@@ -4,7 +4,7 @@
 
 namespace billable {
 
-Project::Project(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+Project::Project(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 std::shared_ptr<Project> Project::create(RecordContextPtr ctx) {
     const Date now = ctx->now();
@@ -28,11 +28,11 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Project::setStartDate(const OptDate& d) {
-    startDate_ = ctx_->days().normalise(d);
+    assign(startDate_, ctx_->days().normalise(d));
 }
 
 void Project::setEndDate(const OptDate& d) {
-    endDate_ = ctx_->days().normalise(d);
+    assign(endDate_, ctx_->days().normalise(d));
 }
 
 Value Project::valueForKey(std::string_view key) const {

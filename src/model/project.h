@@ -7,12 +7,13 @@
 #include "format/keyed_archive.h"
 #include "model/field_table.h"
 #include "model/record_context.h"
+#include "model/tracked.h"
 #include "platform/value.h"
 
 namespace billable {
 
 // One piece of work done for one client.
-class Project {
+class Project : public TrackedRecord<RecordClass::Project> {
 public:
     static constexpr std::string_view kClassName = "Project";
 
@@ -25,20 +26,20 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& projectName() const { return projectName_; }
-    void setProjectName(OptString v) { projectName_ = std::move(v); }
-    const OptString& clientName() const { return clientName_; }
-    void setClientName(OptString v) { clientName_ = std::move(v); }
-    const OptDate& startDate() const { return startDate_; }
+    const OptString& projectName() const { return projectName_.get(); }
+    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
+    const OptString& clientName() const { return clientName_.get(); }
+    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptDate& startDate() const { return startDate_.get(); }
     void setStartDate(const OptDate& d);  // day-normalised
-    const OptDate& endDate() const { return endDate_; }
+    const OptDate& endDate() const { return endDate_.get(); }
     void setEndDate(const OptDate& d);  // day-normalised
-    const OptString& totalTime() const { return totalTime_; }
-    void setTotalTime(OptString v) { totalTime_ = std::move(v); }
-    const OptString& projectID() const { return projectID_; }
-    void setProjectID(OptString v) { projectID_ = std::move(v); }
-    const OptString& clientID() const { return clientID_; }
-    void setClientID(OptString v) { clientID_ = std::move(v); }
+    const OptString& totalTime() const { return totalTime_.get(); }
+    void setTotalTime(OptString v) { assign(totalTime_, std::move(v)); }
+    const OptString& projectID() const { return projectID_.get(); }
+    void setProjectID(OptString v) { assign(projectID_, std::move(v)); }
+    const OptString& clientID() const { return clientID_.get(); }
+    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -47,10 +48,9 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    RecordContextPtr ctx_;
-    OptString projectName_, clientName_;
-    OptDate startDate_, endDate_;
-    OptString totalTime_, projectID_, clientID_;
+    Tracked<OptString> projectName_, clientName_;
+    Tracked<OptDate> startDate_, endDate_;
+    Tracked<OptString> totalTime_, projectID_, clientID_;
 };
 constexpr auto Project::fieldTable() {
     using P = Project;

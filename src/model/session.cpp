@@ -11,10 +11,10 @@ constexpr std::string_view kTextNotesKey = "textNotes";
 
 }  // namespace
 
-Session::Session(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+Session::Session(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 Session::Session(const Session& other)
-    : ctx_(other.ctx_),
+    : TrackedRecord(other.ctx_),
       projectName_(other.projectName_),
       clientName_(other.clientName_),
       sessionDate_(other.sessionDate_),
@@ -68,13 +68,13 @@ void Session::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Session::prefetchTexts() const {
-    for (const OptString* text : {&projectName_, &clientName_, &txtNotes_}) {
+    for (const OptString* text : {&projectName_.get(), &clientName_.get(), &txtNotes_.get()}) {
         if (*text) __builtin_prefetch(text->value().data());
     }
 }
 
 void Session::setSessionDate(const OptDate& d) {
-    sessionDate_ = ctx_->days().normalise(d);
+    assign(sessionDate_, ctx_->days().normalise(d));
 }
 
 Value Session::valueForKey(std::string_view key) const {

@@ -7,12 +7,13 @@
 #include "format/keyed_archive.h"
 #include "model/field_table.h"
 #include "model/record_context.h"
+#include "model/tracked.h"
 #include "platform/value.h"
 
 namespace billable {
 
 // One timed piece of work recorded against a project.
-class Session {
+class Session : public TrackedRecord<RecordClass::Session> {
 public:
     static constexpr std::string_view kClassName = "Session";
 
@@ -33,26 +34,26 @@ public:
     // Asks for the bytes of the texts encodeWithCoder reads, ahead of the call.
     void prefetchTexts() const;
 
-    const OptString& projectName() const { return projectName_; }
-    void setProjectName(OptString v) { projectName_ = std::move(v); }
-    const OptString& clientName() const { return clientName_; }
-    void setClientName(OptString v) { clientName_ = std::move(v); }
-    const OptDate& sessionDate() const { return sessionDate_; }
+    const OptString& projectName() const { return projectName_.get(); }
+    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
+    const OptString& clientName() const { return clientName_.get(); }
+    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptDate& sessionDate() const { return sessionDate_.get(); }
     void setSessionDate(const OptDate& d);  // day-normalised
-    const OptDate& startTime() const { return startTime_; }
-    void setStartTime(const OptDate& d) { startTime_ = d; }
-    const OptDate& endTime() const { return endTime_; }
-    void setEndTime(const OptDate& d) { endTime_ = d; }
+    const OptDate& startTime() const { return startTime_.get(); }
+    void setStartTime(const OptDate& d) { assign(startTime_, d); }
+    const OptDate& endTime() const { return endTime_.get(); }
+    void setEndTime(const OptDate& d) { assign(endTime_, d); }
     // What the table stored under "startClock" / "textNotes" (a button cell), kept as given and
     // never archived. Set only through setValueForKey.
     const Value& startClock() const;
     const Value& textNotes() const;
-    const OptString& txtNotes() const { return txtNotes_; }
-    void setTxtNotes(OptString v) { txtNotes_ = std::move(v); }
-    const OptString& projectIDref() const { return projectIDref_; }
-    void setProjectIDref(OptString v) { projectIDref_ = std::move(v); }
-    const OptString& sessionID() const { return sessionID_; }
-    void setSessionID(OptString v) { sessionID_ = std::move(v); }
+    const OptString& txtNotes() const { return txtNotes_.get(); }
+    void setTxtNotes(OptString v) { assign(txtNotes_, std::move(v)); }
+    const OptString& projectIDref() const { return projectIDref_.get(); }
+    void setProjectIDref(OptString v) { assign(projectIDref_, std::move(v)); }
+    const OptString& sessionID() const { return sessionID_.get(); }
+    void setSessionID(OptString v) { assign(sessionID_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -68,10 +69,9 @@ private:
     };
     ButtonCells& buttonCells();
 
-    RecordContextPtr ctx_;
-    OptString projectName_, clientName_;
-    OptDate sessionDate_, startTime_, endTime_;
-    OptString txtNotes_, projectIDref_, sessionID_;
+    Tracked<OptString> projectName_, clientName_;
+    Tracked<OptDate> sessionDate_, startTime_, endTime_;
+    Tracked<OptString> txtNotes_, projectIDref_, sessionID_;
     std::unique_ptr<ButtonCells> buttons_;
 };
 constexpr auto Session::fieldTable() {

@@ -51,14 +51,19 @@ DataFileWriter::DataFileWriter(const Clock& clock, std::string backupFolder)
     : clock_(clock), backupFolder_(std::move(backupFolder)) {}
 
 void DataFileWriter::noteRead(const std::string& path) {
-    known_[path] = Known{FileStamp::of(path), std::nullopt};
+    known_[path] = Known{FileStamp::of(path), false};
+}
+
+bool DataFileWriter::holdsWhatWasWritten(const std::string& path) const {
+    const auto known = known_.find(path);
+    if (known == known_.end() || !known->second.writtenHere || !known->second.stamp) return false;
+    return FileStamp::of(path) == known->second.stamp;
 }
 
 WriteOutcome DataFileWriter::write(const std::string& path, std::string_view bytes) {
     const std::optional<FileStamp> onDisk = FileStamp::of(path);
     const auto known = known_.find(path);
     const bool unchanged = known != known_.end() && known->second.stamp == onDisk;
-    if (unchanged && onDisk && known->second.bytes == bytes) return {};
 
     WriteOutcome outcome;
     if (onDisk && !unchanged) {
@@ -68,7 +73,7 @@ WriteOutcome DataFileWriter::write(const std::string& path, std::string_view byt
             return outcome;
         }
         // What was on disk is safe aside; from here on it counts as seen.
-        known_[path] = Known{onDisk, std::nullopt};
+        known_[path] = Known{onDisk, false};
     }
     if (onDisk) keepDailyBackup(path, outcome);
 
@@ -78,7 +83,7 @@ WriteOutcome DataFileWriter::write(const std::string& path, std::string_view byt
         outcome.error = written.error;
         return outcome;
     }
-    known_[path] = Known{FileStamp::of(path), std::string(bytes)};
+    known_[path] = Known{FileStamp::of(path), true};
     return outcome;
 }
 

@@ -35,8 +35,7 @@ struct WriteOutcome : IoResult {
 // - a file that is no longer the one last read or written here is copied aside first
 //   ("<file>.changed-YYYYMMDD-HHMMSS", original bytes);
 // - the first replacement of a file on each day keeps the version it replaces in the backup
-//   folder ("<name>.YYYY-MM-DD", the newest kBackupsKept of each file);
-// - identical bytes to an unchanged file are not written again.
+//   folder ("<name>.YYYY-MM-DD", the newest kBackupsKept of each file).
 // Every write is atomic and flushed (writeFileAtomically).
 class DataFileWriter {
 public:
@@ -48,11 +47,15 @@ public:
     // Remembers the file now at `path`, or that there is none, as the one that was read.
     void noteRead(const std::string& path);
     WriteOutcome write(const std::string& path, std::string_view bytes);
+    // True when the file at `path` is the one this writer last wrote there, untouched since (same
+    // identity, size and modification time): whoever knows that nothing changed since may leave
+    // it alone.
+    bool holdsWhatWasWritten(const std::string& path) const;
 
 private:
     struct Known {
-        std::optional<FileStamp> stamp;    // nothing: there was no file
-        std::optional<std::string> bytes;  // what was written, when this writer wrote it
+        std::optional<FileStamp> stamp;  // nothing: there was no file
+        bool writtenHere = false;        // false: only read (or found) here
     };
 
     void keepChangedFileAside(const std::string& path, WriteOutcome& outcome);

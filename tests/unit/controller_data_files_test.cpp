@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "platform/strings_table.h"
 #include "support/headless/headless_app.h"
@@ -227,6 +234,165 @@ TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
     const std::string yesterday = test::readFile(app.dataFile(kClientsKind));
     c.addClient();  // saves
     EXPECT_EQ(test::readFile(app.dataFolder() + "/backups/clients.hvd.2026-12-12"), yesterday);
+}
+
+// Which data files a save replaced: each kind whose file has a new identity.
+class ChangeTracking : public ControllerDataFiles {
+protected:
+    void SetUp() override {
+        c = &app.start();
+        c->addClient();
+        app.clientsView.selectRow(0);
+        c->addProject();
+        app.projectsView.selectRow(0);
+        c->addSession();
+        InvoicePtr invoice = Invoice::create(c->recordContext());
+        invoice->setInvoiceNumber("1");
+        invoice->setTotalTime("1:0:0");
+        c->setInvoices({invoice});
+        saveAll();
+        remember();
+    }
+    void remember() {
+        for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+            inodes[kind] = inodeOf(app.dataFile(kind));
+    }
+    static ino_t inodeOf(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    // The kinds the last save wrote.
+    std::set<int> written() {
+        std::set<int> kinds;
+        for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+            if (inodeOf(app.dataFile(kind)) != inodes[kind]) kinds.insert(kind);
+        remember();
+        return kinds;
+    }
+    appController* c = nullptr;
+    std::array<ino_t, 4> inodes{};
+};
+
+// Every way a list or a record in it can change reaches its file at the next save, and only its
+// file; a save after no change writes nothing at all.
+TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(appController&, HeadlessApp&)> change;
+        std::set<int> files;
+    };
+    const Case cases[] = {
+        {"nothing", [](appController&, HeadlessApp&) {}, {}},
+        {"tabs switched, all-sessions cells asked for",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::AllSessions);
+             c.objectValueForTableColumn(a.allSessionsView, TableColumn{"projectName"}, 0);
+             a.selectTab(Tab::Invoices);
+             a.selectTab(Tab::Clients);
+         },
+         {}},
+        {"a client's cell edited",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Clients);
+             c.setObjectValueForTableColumn(a.clientsView, Value::text("Acme"),
+                                            TableColumn{"company"}, 0);
+         },
+         {kClientsKind}},
+        {"a cell edited to the value it holds",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Clients);
+             c.setObjectValueForTableColumn(a.clientsView, Value::text("Acme"),
+                                            TableColumn{"company"}, 0);
+         },
+         {}},
+        {"a clock press",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Sessions);
+             a.sessionsView.selectRow(0);
+             a.clock.advance(60);
+             c.startClockTimer();
+         },
+         {kSessionsKind}},
+        {"a session's notes by the sheet",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Sessions);
+             c.raiseNotesWindow();
+             a.txtNotesEntry.setString("Notes typed");
+             c.endNotesWindow();
+         },
+         {kSessionsKind}},
+        {"a project's total computed anew",
+         [](appController& c, HeadlessApp&) {
+             c.arrProjects()[0]->setTotalTime("99:0:0");
+             c.computeTotalTime();
+         },
+         {kProjectsKind}},
+        {"an invoice's rate",
+         [](appController& c, HeadlessApp&) { c.arrInvoices()[0]->setInvoiceRate(50); },
+         {kInvoicesKind}},
+        {"a client added", [](appController& c, HeadlessApp&) { c.addClient(); }, {kClientsKind}},
+        {"a session added",
+         [](appController& c, HeadlessApp&) { c.addSession(); },
+         {kSessionsKind}},
+        {"a stored session deleted",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::AllSessions);
+             a.allSessionsView.selectRow(1);
+             c.deleteStoredSession();
+         },
+         {kSessionsKind}},
+        {"sessions of this run cleared (not stored)",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Sessions);
+             a.sessionsView.selectRow(0);
+             c.clearSessions();
+         },
+         {}},
+        {"the projects replaced by an equal list",
+         [](appController& c, HeadlessApp&) { c.setProjects(c.arrProjects()); },
+         {}},
+    };
+    for (const Case& test : cases) {
+        test.change(*c, app);
+        saveAll();
+        EXPECT_EQ(written(), test.files) << test.what;
+    }
+}
+
+// A file replaced behind the application's back is noticed at the next save, even when nothing
+// in its list changed; and a file edited in place with its time stamp put back (which the saves
+// cannot tell from their own) is what the verification of the test build stops at.
+TEST_F(ChangeTracking, AFileChangedOnDiskIsStillNoticedWhenItsListDidNot) {
+    const std::string path = app.dataFile(kProjectsKind);
+    const std::string ours = test::readFile(path);
+    test::writeFile(path, ours + "x");
+    saveAll();
+    EXPECT_EQ(written(), std::set<int>{kProjectsKind});
+    EXPECT_EQ(test::readFile(path), ours);
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("fileChanged"));
+}
+
+TEST_F(ChangeTracking, TheTestBuildStopsAtAnUnmarkedListThatDiffersFromItsFile) {
+#ifndef BILLABLE_VERIFY_SKIPPED_SAVES
+    GTEST_SKIP() << "the check is on in the test build only";
+#endif
+    const std::string path = app.dataFile(kClientsKind);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::string bytes = test::readFile(path);
+    const std::size_t at = bytes.find("New Company");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'M';
+    {
+        std::FILE* f = std::fopen(path.c_str(), "r+b");  // same file, same size
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_DEATH(saveAll(), "escaped the change marks");
 }
 
 TEST_F(ControllerDataFiles, KindsOutsideTheFourMainFilesWriteNothing) {

@@ -406,13 +406,22 @@ protected:
     DataFileWriter writer{clock, dir + "/backups"};
 };
 
-TEST_F(WriterTest, IdenticalBytesToAnUnchangedFileAreNotWrittenAgain) {
-    ASSERT_TRUE(writer.write(path, "same").ok);
+// Only a file this writer wrote, untouched since, counts as holding what was written.
+TEST_F(WriterTest, KnowsWhetherTheFileIsStillTheOneItWrote) {
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));
+    test::writeFile(path, "read");
+    writer.noteRead(path);
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));  // read, not written here
+    ASSERT_TRUE(writer.write(path, "written").ok);
+    EXPECT_TRUE(writer.holdsWhatWasWritten(path));
     const ino_t first = inode();
-    ASSERT_TRUE(writer.write(path, "same").ok);
-    EXPECT_EQ(inode(), first);  // an atomic write would have made a new file
-    ASSERT_TRUE(writer.write(path, "different").ok);
-    EXPECT_EQ(test::readFile(path), "different");
+    ASSERT_TRUE(writer.write(path, "written").ok);  // asked to, it writes
+    EXPECT_NE(inode(), first);
+    EXPECT_TRUE(writer.holdsWhatWasWritten(path));
+    test::writeFile(path, "theirs");
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));
+    fs::remove(path);
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));
 }
 
 // Whatever another program left at the path (a new version written in place, a file put there

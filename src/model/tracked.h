@@ -1,0 +1,69 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "model/change_marks.h"
+#include "model/record_context.h"
+
+namespace billable {
+
+template <RecordClass Kind>
+class TrackedRecord;
+
+// Whether storing `b` over `a` would change nothing; numbers compare bit for bit, so that -0 and 0
+// (whose money texts differ) are different values.
+template <class T>
+bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
+inline bool sameValue(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+inline bool sameValue(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool sameValue(const std::optional<double>& a, const std::optional<double>& b) {
+    return a.has_value() == b.has_value() && (!a || sameValue(*a, *b));
+}
+
+// A field of a record. Anyone may read it; only its record writes it, through TrackedRecord's
+// assign, which marks the change: a setter cannot forget to.
+template <class T>
+class Tracked {
+public:
+    Tracked() = default;
+    const T& get() const noexcept { return value_; }
+
+private:
+    template <RecordClass>
+    friend class TrackedRecord;
+    T value_{};
+};
+
+// The base of every record: its context, and the one way to write its fields.
+template <RecordClass Kind>
+class TrackedRecord {
+public:
+    static constexpr RecordClass kRecordClass = Kind;
+
+protected:
+    explicit TrackedRecord(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+
+    // Stores `value`; a value equal to the one held (bit for bit, for numbers) changes nothing and
+    // marks nothing.
+    template <class T, class V>
+    void assign(Tracked<T>& field, V&& value) {
+        T stored(std::forward<V>(value));
+        if (sameValue(field.value_, stored)) return;
+        field.value_ = std::move(stored);
+        if (ctx_) ctx_->marks().touch(Kind);
+    }
+
+    RecordContextPtr ctx_;
+};
+
+}  // namespace billable
