@@ -158,6 +158,15 @@ TEST_F(ControllerExport, WithoutASelectedProjectOnlyTheAlertShows) {
     EXPECT_EQ(app.log.countPrefix("save csv path:"), 0);
 }
 
+TEST_F(ControllerExport, AProjectWithoutAnIdentifierClaimsNoQuickTimerSession) {
+    c.setProjects({makeProject(c.recordContext(), std::nullopt, "Roof", "Acme")});
+    app.projectsView.selectRow(0);
+    c.setStoredSessions({session(std::nullopt, kDay, kDay + kHour, "quick")});
+    app.panels.queueSaveResult(out);
+    c.exportProjectSessions();
+    EXPECT_EQ(linesIn(out), std::vector<std::string>{kHeader});
+}
+
 TEST_F(ControllerExport, TheDefaultPanelIsLoggedAndACancelWritesNothing) {
     selectRoof();
     c.setStoredSessions({session("P1", kDay, kDay + kHour)});
