@@ -23,10 +23,14 @@ constexpr const char* kCsvHeader =
 // Longest file name most file systems take, in bytes.
 constexpr std::size_t kLongestFileName = 255;
 
+std::uint64_t magnitudeOf(std::int64_t value) {
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
 void appendNumber(std::string& out, std::int64_t value, int width) {
     char digits[24];
     int count = 0;
-    std::uint64_t rest = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
+    std::uint64_t rest = magnitudeOf(value);
     do {
         digits[count++] = static_cast<char>('0' + rest % 10);
         rest /= 10;
@@ -36,38 +40,33 @@ void appendNumber(std::string& out, std::int64_t value, int width) {
     while (count > 0) out += digits[--count];
 }
 
-// `date` in local time after `pattern`, where %Y is the year (four digits), %m the month, %d the
-// day, %H the hour (24-hour), %M the minute and %S the second, each with leading zeros.
+// The conversions a date pattern may hold: %Y the year (four digits), %m the month, %d the day,
+// %H the hour (24-hour), %M the minute and %S the second, each with leading zeros.
+struct Conversion {
+    char code;
+    int LocalTimeParts::*part;
+    int width;
+};
+constexpr Conversion kConversions[] = {
+    {'Y', &LocalTimeParts::year, 4},   {'m', &LocalTimeParts::month, 2},
+    {'d', &LocalTimeParts::day, 2},    {'H', &LocalTimeParts::hour, 2},
+    {'M', &LocalTimeParts::minute, 2}, {'S', &LocalTimeParts::second, 2},
+};
+
+// `date` in local time after `pattern`.
 void appendDate(std::string& out, Date date, const char* pattern) {
-    const LocalTimeParts p = localTimeParts(date);
+    const LocalTimeParts parts = localTimeParts(date);
     for (const char* c = pattern; *c; ++c) {
-        if (*c != '%' || !c[1]) {
+        const Conversion* conversion = nullptr;
+        if (*c == '%')
+            for (const Conversion& known : kConversions)
+                if (c[1] == known.code) conversion = &known;
+        if (!conversion) {
             out += *c;
             continue;
         }
-        switch (*++c) {
-            case 'Y':
-                appendNumber(out, p.year, 4);
-                break;
-            case 'm':
-                appendNumber(out, p.month, 2);
-                break;
-            case 'd':
-                appendNumber(out, p.day, 2);
-                break;
-            case 'H':
-                appendNumber(out, p.hour, 2);
-                break;
-            case 'M':
-                appendNumber(out, p.minute, 2);
-                break;
-            case 'S':
-                appendNumber(out, p.second, 2);
-                break;
-            default:
-                out += '%';
-                out += *c;
-        }
+        appendNumber(out, parts.*(conversion->part), conversion->width);
+        ++c;
     }
 }
 
@@ -102,11 +101,14 @@ std::string exportLine(const Session& session, const char* dayPattern) {
 // One quoted CSV field and the comma after it (none after the last).
 void appendCsvField(std::string& out, std::string_view text, bool last = false) {
     out += '"';
-    const std::string sanitised = plist_detail::isAscii(text) || plist_detail::isValidUtf8(text)
-                                      ? std::string()
-                                      : plist_detail::sanitisedUtf8(text);
-    const std::string_view valid = sanitised.empty() ? text : std::string_view(sanitised);
-    for (const char c : valid) {
+    // A text that is not UTF-8 (never written by this application) is made so, as the file
+    // promises.
+    std::string sanitised;
+    if (!plist_detail::isAscii(text) && !plist_detail::isValidUtf8(text)) {
+        sanitised = plist_detail::sanitisedUtf8(text);
+        text = sanitised;
+    }
+    for (const char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
@@ -179,8 +181,7 @@ std::string sessionExportCsv(const SessionList& sessions, const OptString& proje
 }
 
 std::string clockDurationText(std::int64_t seconds) {
-    const std::uint64_t magnitude =
-        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t magnitude = magnitudeOf(seconds);
     std::string text = seconds < 0 ? "-" : "";
     appendNumber(text, static_cast<std::int64_t>(magnitude / 3600), 1);
     text += ':';
@@ -193,8 +194,7 @@ std::string clockDurationText(std::int64_t seconds) {
 std::string decimalHoursText(std::int64_t seconds) {
     // Hundredths of an hour are 36 seconds each: rounding in whole numbers keeps every locale's
     // decimal separator and every floating-point surprise out.
-    const std::uint64_t magnitude =
-        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t magnitude = magnitudeOf(seconds);
     const std::uint64_t hundredths = (magnitude + 18) / 36;
     std::string text = seconds < 0 && hundredths != 0 ? "-" : "";
     appendNumber(text, static_cast<std::int64_t>(hundredths / 100), 1);

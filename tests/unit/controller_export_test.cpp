@@ -251,6 +251,12 @@ TEST_F(ControllerExport, CsvRowsCountTheSessionsAsTheTotalsDo) {
               "\"Acme\",\"Roof\",\"2026-12-11\",\"08:00:00\",\"\",\"\",\"\",\"\"\r\n");
 }
 
+TEST_F(ControllerExport, CsvIsUtf8EvenWhereANoteIsNot) {
+    const SessionPtr latin1 = session("P1", kDay, kDay + kHour, std::string("caf\xE9"));
+    const std::string csv = sessionExportCsv({latin1}, std::string("P1"));
+    EXPECT_NE(csv.find(",\"caf\xEF\xBF\xBD\"\r\n"), std::string::npos) << csv;
+}
+
 TEST(SessionExportTexts, DurationsAndHoursRoundAsABillDoes) {
     const struct {
         std::int64_t seconds;
