@@ -4,6 +4,10 @@
 //   BM_AddSessionAndSave/N   one addSession: the session made and listed, and the row-count
 //                            query of its table saving the four files (the sessions file
 //                            written atomically with fsync; unchanged files are left alone).
+//   BM_ExportProjectSessions/N       one exportProjectSessions of a project holding a tenth
+//                                    of N stored sessions: the lines made and the property list
+//                                    written to the chosen file (atomically, with fsync).
+//   BM_ExportProjectSessionsAsCSV/N  the same project exported as CSV.
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +82,49 @@ BENCHMARK(BM_AddSessionAndSave)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Every tenth stored session, and no other, belongs to the first project.
+void giveFirstProjectATenth(appController& c) {
+    const Project& first = *c.arrProjects().front();
+    const Project& second = *c.arrProjects().at(1);
+    for (std::size_t i = 0; i < c.storedSessions().size(); ++i) {
+        Session& s = *c.storedSessions()[i];
+        const Project* owner = i % 10 == 0 ? &first : nullptr;
+        if (!owner && s.projectIDref() == first.projectID()) owner = &second;
+        if (!owner) continue;
+        s.setProjectIDref(owner->projectID());
+        s.setProjectName(owner->projectName());
+        s.setClientName(owner->clientName());
+    }
+}
+
+void benchmarkExport(benchmark::State& state, appController::Action action) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    giveFirstProjectATenth(c);
+    loaded.app().projectsView.selectRow(0);
+    const std::string path = loaded.app().dataFolder() + "/../export";
+    for (auto _ : state) {
+        loaded.app().panels.queueSaveResult(path);
+        (c.*action)({});
+    }
+    if (!loaded.app().alerts.shown().empty()) state.SkipWithError("the export failed");
+    std::size_t exported = 0;
+    for (const SessionPtr& s : c.storedSessions())
+        exported += s->projectIDref() == c.arrProjects().front()->projectID();
+    state.counters["sessions_exported"] = static_cast<double>(exported);
+}
+
+void BM_ExportProjectSessions(benchmark::State& state) {
+    benchmarkExport(state, &appController::exportProjectSessions);
+}
+
+void BM_ExportProjectSessionsAsCSV(benchmark::State& state) {
+    benchmarkExport(state, &appController::exportProjectSessionsAsCSV);
+}
+
+BENCHMARK(BM_ExportProjectSessions)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportProjectSessionsAsCSV)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace billable::bench

@@ -1,11 +1,14 @@
 #include "app/data_tool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 
 #include "app/json_writer.h"
 #include "controller/project_totals.h"
+#include "controller/session_export.h"
 #include "model/client.h"
 #include "model/field_table.h"
 #include "model/invoice.h"
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: billable-data dump --json [DATA_DIR]\n"
     "       billable-data totals [--json] [DATA_DIR]\n"
+    "       billable-data export PROJECT_ID [--csv] [DATA_DIR]\n"
     "       billable-data --help\n"
     "\n"
     "Reads Billable's data files (clients.hvd, projects.hvd, sessions.hvd, invoices.hvd,\n"
@@ -34,6 +38,11 @@ constexpr const char* kUsage =
     "  totals        every project with its client, identifier and the total time of its\n"
     "                stored sessions; --json prints a list of objects {\"projectName\",\n"
     "                \"clientName\", \"projectID\", \"totalTime\", \"seconds\"}.\n"
+    "  export        the stored sessions of the project whose identifier is PROJECT_ID, as\n"
+    "                the application exports them: an XML property list of comma-separated\n"
+    "                lines (the day in the date format of the settings), or with --csv a CSV\n"
+    "                file (UTF-8, CRLF, every field quoted) with Client, Project, Date, Start,\n"
+    "                End, Duration, Hours and Notes. An unknown identifier exits with 1.\n"
     "\n"
     "DATA_DIR defaults to the user's data folder. A missing file counts as an empty list. A\n"
     "file that cannot be read is named on standard error (null under its key in the dump),\n"
@@ -202,9 +211,35 @@ int totals(const std::string& folder, bool asJson, std::ostream& out, std::ostre
     return projects.readable && sessions.readable ? 0 : 1;
 }
 
+// The export of one project, printed as the application writes it to a file. Nothing is printed
+// when the projects or sessions file cannot be read: half an export would pass for a whole one.
+int exportSessions(const std::string& folder, const std::string& projectID, bool asCsv,
+                   std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    const LoadedList<Project> projects = loadList<Project>(folder, kProjectsKind, ctx, err);
+    const LoadedList<Session> sessions = loadList<Session>(folder, kSessionsKind, ctx, err);
+    if (!projects.readable || !sessions.readable) return 1;
+    const bool known =
+        std::any_of(projects.records.begin(), projects.records.end(),
+                    [&](const ProjectPtr& p) { return p->projectID() == projectID; });
+    if (!known) {
+        err << "billable-data: no project has the identifier \"" << projectID << "\"\n";
+        return 1;
+    }
+    if (asCsv) {
+        out << sessionExportCsv(sessions.records, projectID);
+    } else {
+        out << sessionExportPropertyList(sessions.records, projectID,
+                                         ctx.settings.getDateFormatSetting());
+    }
+    return 0;
+}
+
 struct Command {
     std::string name;
     bool json = false;
+    bool csv = false;
+    std::optional<std::string> projectID;  // export only
     std::string folder;
     std::string error;
 };
@@ -218,18 +253,28 @@ Command parse(const std::vector<std::string>& args) {
         }
         if (a == "--json") {
             cmd.json = true;
+        } else if (a == "--csv") {
+            cmd.csv = true;
         } else if (!a.empty() && a[0] == '-') {
             cmd.error = "unknown option " + a;
         } else if (cmd.name.empty()) {
             cmd.name = a;
+        } else if (cmd.name == "export" && !cmd.projectID) {
+            cmd.projectID = a;
         } else if (cmd.folder.empty()) {
             cmd.folder = a;
         } else {
             cmd.error = "too many arguments";
         }
     }
-    if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals")
+    if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals" && cmd.name != "export")
         cmd.error = cmd.name.empty() ? "no command given" : "unknown command " + cmd.name;
+    if (cmd.error.empty() && cmd.name == "export" && !cmd.projectID)
+        cmd.error = "export needs the identifier of a project";
+    if (cmd.error.empty() && cmd.name == "export" && cmd.json)
+        cmd.error = "export prints a property list, or CSV with --csv";
+    if (cmd.error.empty() && cmd.name != "export" && cmd.csv)
+        cmd.error = "--csv is an option of export";
     if (cmd.error.empty() && cmd.name == "dump" && !cmd.json)
         cmd.error = "dump prints JSON only: use dump --json";
     if (cmd.folder.empty()) cmd.folder = defaultDataFolder();
@@ -253,6 +298,7 @@ int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
     if (cmd.name == "dump") return dump(cmd.folder, out, err);
+    if (cmd.name == "export") return exportSessions(cmd.folder, *cmd.projectID, cmd.csv, out, err);
     return totals(cmd.folder, cmd.json, out, err);
 }
 

@@ -153,6 +153,16 @@ public:
     void endNotesWindow(Sender = {});
     void sheetDidEnd(Window& sheet, int returnCode, void* contextInfo);
 
+    // ---- export
+    // Writes the selected project's stored sessions, as a property list of comma-separated lines,
+    // to a file chosen in a save panel.
+    void exportProjectSessions(Sender = {});
+    // Does nothing.
+    void exportSelectedSessions(Sender = {});
+    // The same sessions as a CSV file for spreadsheets; the panel suggests "<project name>.csv"
+    // in the user's documents folder.
+    void exportProjectSessionsAsCSV(Sender = {});
+
     // The latest session of this run that is started and not stopped, or null (display only).
     SessionPtr runningSession() const;
 
@@ -202,6 +212,14 @@ private:
 
     // notes sheet
     SessionPtr sessionForNotes() const;
+
+    // export
+    // The project selected in the projects table, or null.
+    ProjectPtr selectedProject() const;
+    // Runs the save panel and logs the path it gives ("(null)" when cancelled).
+    std::optional<std::string> askExportPath(const PanelOptions& options);
+    // Writes what `bytes` makes to `path` atomically; a failure is logged and shown.
+    void writeExport(const std::string& path, const std::function<std::string()>& bytes);
 
     ControllerServices services_;
     MainWindowOutlets outlets_;

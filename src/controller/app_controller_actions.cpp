@@ -25,6 +25,9 @@ const std::pair<std::string_view, appController::Action> kActions[] = {
     {"promptQTchange:", &appController::promptQTchange},
     {"raiseNotesWindow:", &appController::raiseNotesWindow},
     {"endNotesWindow:", &appController::endNotesWindow},
+    {"exportProjectSessions:", &appController::exportProjectSessions},
+    {"exportSelectedSessions:", &appController::exportSelectedSessions},
+    {"exportProjectSessionsAsCSV:", &appController::exportProjectSessionsAsCSV},
 };
 
 }  // namespace

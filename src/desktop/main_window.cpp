@@ -174,6 +174,7 @@ void MainWindow::connectButtons() {
         {ui_->clearSessions, &C::clearSessions},
         {ui_->deleteSession, &C::deleteSession},
         {ui_->deleteStoredSession, &C::deleteStoredSession},
+        {ui_->exportProjectSessions, &C::exportProjectSessions},
     };
     for (const auto& [button, action] : buttons)
         connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
@@ -198,6 +199,8 @@ void MainWindow::connectMenus() {
         {ui_->actionHelp, &C::appHelpLink},
         {ui_->actionHomePage, &C::openVelmoraSite},
         {ui_->actionOpenDataFolder, &C::openDataFolder},
+        {ui_->actionExportSessions, &C::exportProjectSessions},
+        {ui_->actionExportSessionsCSV, &C::exportProjectSessionsAsCSV},
     };
     for (const auto& [item, action] : actions)
         connect(item, &QAction::triggered, this, [this, action = action] { send(action); });

@@ -5,16 +5,23 @@
 - files plistlib writes in that layout, binary and XML, load in our code with every field intact;
 - our files, read and rewritten by plistlib (keys re-sorted), load to the same records.
 
-- billable-data, the read-only tool, dumps and totals such files and never writes anything.
+- billable-data, the read-only tool, dumps and totals such files and never writes anything;
+- its export matches an independent rendering of the export format, and its CSV reads back
+  field for field with Python's csv module.
 
 Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool PATH/TO/billable-data   (TZ=UTC)
 """
+import csv
+import decimal
+import io
 import json
+import math
 import os
 import plistlib
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 UID = plistlib.UID
@@ -426,6 +433,179 @@ class DataToolTotals(unittest.TestCase):
         self.assertIn("dump --json", data_tool("--help").stdout)
         self.assertEqual(data_tool("frobnicate").returncode, 2)
         self.assertEqual(data_tool("dump").returncode, 2)  # JSON is the only dump format
+
+
+REFERENCE_UNIX = 978307200  # 2001-01-01 00:00:00 UTC in seconds since 1970
+EXPORT_ID = "846930886"
+EXPORT_PROJECTS = [
+    {"projectName": "Website relaunch", "clientName": "Société Générale", "startDate": DAY,
+     "endDate": DAY, "totalTime": "0", "projectID": EXPORT_ID, "clientID": "1"},
+    {"projectName": "Other", "clientName": "Other", "startDate": DAY, "endDate": DAY,
+     "totalTime": "0", "projectID": "123", "clientID": "2"},
+    {"projectName": "Idle", "clientName": "Other", "startDate": DAY, "endDate": DAY,
+     "totalTime": "0", "projectID": "456", "clientID": "2"},
+]
+
+
+def export_session(ref, start, end, notes, day=DAY, project="Website relaunch",
+                   client="Société Générale"):
+    return {"projectName": project, "clientName": client, "sessionDate": day, "startTime": start,
+            "endTime": end, "txtNotes": notes, "projectIDref": ref, "sessionID": "7"}
+
+
+EXPORT_SESSIONS = [
+    export_session(EXPORT_ID, DAY + 32400.25, DAY + 40530.75,
+                   "Wireframes \U0001F4D0, \"quotes\", 'single' and a\nsecond line"),
+    export_session("123", DAY, DAY + 600, "another project"),
+    export_session(None, DAY, DAY + 600, "quick timer, not attached"),
+    export_session(EXPORT_ID, DAY + 50000, None, "never stopped"),
+    # 23:00 to 01:00 the next morning.
+    export_session(EXPORT_ID, DAY + 82800, DAY + 90000, "late\r\nnight\ttab", day=DAY + 86400),
+    export_session(EXPORT_ID, None, None, None, client=None, project="Old name"),
+    export_session(EXPORT_ID, DAY + 100, DAY + 159.9, "=1+1,@x"),
+    # Stamps of the old kind: times of day on one fixed day, ending "before" they start.
+    export_session(EXPORT_ID, -978220800.0 + 82800.0, -978220800.0 + 3600.0 + 75.0, "Zürich 東京"),
+]
+
+
+def local(seconds):
+    return time.localtime(math.floor(seconds) + REFERENCE_UNIX)
+
+
+def python_export_lines(sessions, project_id, day_first):
+    """The property-list export as described for users, rendered here without our code."""
+    def day(value):
+        if value is None:
+            return "(null)"
+        t = local(value)
+        parts = (t.tm_mday, t.tm_mon) if day_first else (t.tm_mon, t.tm_mday)
+        return "%02d/%02d/%04d" % (parts + (t.tm_year,))
+
+    def clock(value):
+        return "(null)" if value is None else time.strftime("%H:%M:%S", local(value))
+
+    def plain(value):
+        return "(null)" if value is None else value
+
+    lines = [",'Client','Project','Date','Start Time','End Time','Notes',"]
+    for s in sessions:
+        if s.get("projectIDref") is None or s["projectIDref"] != project_id:
+            continue
+        fields = [plain(s["clientName"]), plain(s["projectName"]), day(s["sessionDate"]),
+                  clock(s["startTime"]), clock(s["endTime"]), plain(s["txtNotes"])]
+        lines.append("," + "".join("'%s'," % f for f in fields))
+    return lines
+
+
+def python_csv_rows(sessions, project_id):
+    def text(value):
+        return "" if value is None else value
+
+    def stamp(value, pattern):
+        return "" if value is None else time.strftime(pattern, local(value))
+
+    rows = [["Client", "Project", "Date", "Start", "End", "Duration", "Hours", "Notes"]]
+    for s in sessions:
+        if s.get("projectIDref") is None or s["projectIDref"] != project_id:
+            continue
+        duration = hours = ""
+        if s["startTime"] is not None and s["endTime"] is not None:
+            seconds = int(s["endTime"] - s["startTime"])  # toward zero, as the totals count
+            sign = "-" if seconds < 0 else ""
+            m = abs(seconds)
+            duration = "%s%d:%02d:%02d" % (sign, m // 3600, m % 3600 // 60, m % 60)
+            rounded = (decimal.Decimal(m) / 3600).quantize(decimal.Decimal("0.01"),
+                                                           rounding=decimal.ROUND_HALF_UP)
+            hours = ("-" if seconds < 0 and rounded else "") + str(rounded)
+        rows.append([text(s["clientName"]), text(s["projectName"]),
+                     stamp(s["sessionDate"], "%Y-%m-%d"), stamp(s["startTime"], "%H:%M:%S"),
+                     stamp(s["endTime"], "%H:%M:%S"), duration, hours, text(s["txtNotes"])])
+    return rows
+
+
+class DataToolExport(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.config = tempfile.TemporaryDirectory()
+        for name, records in (("projects.hvd", EXPORT_PROJECTS), ("sessions.hvd", EXPORT_SESSIONS)):
+            root_key, class_name = FILES[name]
+            with open(os.path.join(self.folder.name, name), "wb") as f:
+                plistlib.dump(build_archive(root_key, class_name, records), f,
+                              fmt=plistlib.FMT_BINARY, sort_keys=False)
+        self.zone = os.environ.get("TZ")
+
+    def tearDown(self):
+        self.folder.cleanup()
+        self.config.cleanup()
+        self.set_zone(self.zone)
+
+    @staticmethod
+    def set_zone(zone):
+        if zone is None:
+            os.environ.pop("TZ", None)
+        else:
+            os.environ["TZ"] = zone
+        time.tzset()
+
+    def export(self, *args):
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config.name)
+        return subprocess.run([DATA_TOOL, "export", *args, self.folder.name], env=env,
+                              capture_output=True, check=False)
+
+    def set_day_first(self):
+        folder = os.path.join(self.config.name, "Deziriri_RIR")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "hvSettings.plist"), "wb") as f:
+            plistlib.dump({"dateFormat": "1", "invoiceImage": ""}, f)
+
+    def test_the_property_list_matches_an_independent_rendering(self):
+        for zone, day_first in (("UTC", False), ("America/New_York", False), ("Asia/Tokyo", True)):
+            with self.subTest(zone=zone, day_first=day_first):
+                self.set_zone(zone)
+                if day_first:
+                    self.set_day_first()
+                result = self.export(EXPORT_ID)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.startswith(b"<?xml"))
+                expected = python_export_lines(EXPORT_SESSIONS, EXPORT_ID, day_first)
+                self.assertEqual(len(expected), 7)
+                self.assertEqual(plistlib.loads(result.stdout), expected)
+
+    def test_the_csv_reads_back_field_for_field(self):
+        for zone in ("UTC", "America/New_York"):
+            with self.subTest(zone=zone):
+                self.set_zone(zone)
+                result = self.export(EXPORT_ID, "--csv")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                text = result.stdout.decode("utf-8")
+                rows = list(csv.reader(io.StringIO(text, newline="")))
+                expected = python_csv_rows(EXPORT_SESSIONS, EXPORT_ID)
+                self.assertEqual(rows, expected)
+                if zone == "UTC":  # across midnight: its true length
+                    self.assertIn(["Société Générale", "Website relaunch", "2025-12-12",
+                                   "23:00:00", "01:00:00", "2:00:00", "2.00",
+                                   "late\r\nnight\ttab"], rows)
+                # Every field quoted, inner quotes doubled, CRLF after every record: exactly
+                # what a writer that quotes everything makes of the same rows.
+                again = io.StringIO(newline="")
+                csv.writer(again, quoting=csv.QUOTE_ALL, lineterminator="\r\n").writerows(rows)
+                self.assertEqual(text, again.getvalue())
+
+    def test_an_unknown_project_exits_1_and_nothing_is_written(self):
+        before = sorted(os.listdir(self.folder.name))
+        for args in (("999",), ("999", "--csv")):
+            result = self.export(*args)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b"999", result.stderr)
+            self.assertEqual(result.stdout, b"")
+        empty = self.export("456")  # a project without sessions
+        self.assertEqual(empty.returncode, 0, empty.stderr)
+        self.assertEqual(plistlib.loads(empty.stdout),
+                         [",'Client','Project','Date','Start Time','End Time','Notes',"])
+        self.assertEqual(sorted(os.listdir(self.folder.name)), before)
+        self.assertEqual(os.listdir(self.config.name), [])
+        self.assertEqual(data_tool("export").returncode, 2)  # the identifier is required
+        self.assertIn("export PROJECT_ID", data_tool("--help").stdout)
 
 
 if __name__ == "__main__":
