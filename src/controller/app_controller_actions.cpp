@@ -25,6 +25,13 @@ const std::pair<std::string_view, appController::Action> kActions[] = {
     {"promptQTchange:", &appController::promptQTchange},
     {"raiseNotesWindow:", &appController::raiseNotesWindow},
     {"endNotesWindow:", &appController::endNotesWindow},
+    {"addInvoice:", &appController::addInvoice},
+    {"deleteInvoice:", &appController::deleteInvoice},
+    {"raiseInvoiceWindow:", &appController::raiseInvoiceWindow},
+    {"endInvoiceWindow:", &appController::endInvoiceWindow},
+    {"print:", &appController::print},
+    {"saveInvoiceAsPDF:", &appController::saveInvoiceAsPDF},
+    {"showPreferenceController:", &appController::showPreferenceController},
 };
 
 }  // namespace
