@@ -27,8 +27,9 @@ constexpr int kEmphasisSize = 11;
 constexpr int kBodySize = 10;
 constexpr int kLabelSize = 8;
 constexpr int kTotalSize = 12;
-constexpr double kLineGap = 2.5;  // between the lines of a text
-constexpr double kRowGap = 3.0;   // between the rows of a list of labelled values
+constexpr double kLineGap = 2.5;       // between the lines of a text
+constexpr double kRowGap = 3.0;        // between the rows of a list of labelled values
+constexpr double kParagraphGap = 2.0;  // between the lines of a services or materials text
 constexpr double kFooterHeight = 22.0;
 
 const QColor kInk(0x22, 0x26, 0x2e);
@@ -327,6 +328,7 @@ private:
                 page().push_back(item);
                 flow_ += line.height() + kLineGap;
             }
+            flow_ += kParagraphGap;
         }
         flow_ += 12.0;
     }
