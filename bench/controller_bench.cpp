@@ -4,9 +4,13 @@
 //   BM_AddSessionAndSave/N   one addSession: the session made and listed, and the row-count
 //                            query of its table saving the four files (the sessions file
 //                            written atomically with fsync; unchanged files are left alone).
+//   BM_AddInvoice/N          one addInvoice with N stored sessions: the project's total and its
+//                            services text from one walk over the sessions, the invoice listed
+//                            and the row-count save (only the invoices file changed).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench_support.h"
@@ -78,6 +82,23 @@ BENCHMARK(BM_AddSessionAndSave)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_AddInvoice(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    loaded.app().projectsView.selectRow(0);
+    const std::size_t before = c.arrInvoices().size();
+    for (auto _ : state) c.addInvoice();
+    if (c.arrInvoices().size() != before + static_cast<std::size_t>(state.iterations())) {
+        state.SkipWithError("an invoice was not added");
+        return;
+    }
+    const OptString& services = c.arrInvoices().back()->invoiceNotes();
+    state.counters["services_lines"] =
+        services ? static_cast<double>(std::count(services->begin(), services->end(), '\n')) : 0;
+}
+
+BENCHMARK(BM_AddInvoice)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace billable::bench

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -69,6 +70,10 @@ private slots:
 };
 
 void InvoicingRoadTest::profileInvoiceSheetAndPdf() {
+    // A comma-decimal locale: the money texts keep their point all the same.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
     AppUnderTest t("invoicing");
     QVERIFY(showAndActivate(t));
 
