@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
-#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace billable {
@@ -187,6 +187,14 @@ private:
         return std::max(labelHeight, valueHeight) + kRowGap;
     }
 
+    // Labelled values one below the other from `y`; returns the y below the last.
+    double labelledRows(double x, double y, double w, double labelWidth,
+                        std::initializer_list<std::pair<QString, InvoiceField>> rows) {
+        for (const auto& [label, field] : rows)
+            y += labelledRow(x, y, w, labelWidth, label, d_[field]);
+        return y;
+    }
+
     double firstPageHeader() {
         const double leftWidth = width() * 0.56;
         const double rightX = left_ + width() * 0.60;
@@ -220,13 +228,10 @@ private:
         yr += text(rightX, yr, rightWidth, QObject::tr("INVOICE"), pageFont(kTitleSize, true),
                    kAccent, Qt::AlignRight) +
               14.0;
-        const double labelWidth = 78.0;
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("INVOICE NO."),
-                          d_[InvoiceField::InvoiceNumber]);
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("DATE"),
-                          d_[InvoiceField::InvoiceDate]);
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("TERMS"),
-                          d_[InvoiceField::Terms]);
+        yr = labelledRows(rightX, yr, rightWidth, 78.0,
+                          {{QObject::tr("INVOICE NO."), InvoiceField::InvoiceNumber},
+                           {QObject::tr("DATE"), InvoiceField::InvoiceDate},
+                           {QObject::tr("TERMS"), InvoiceField::Terms}});
 
         const double y = std::max(yl, yr) + 12.0;
         rule(y, kAccent, 1.5, left_, right_);
@@ -255,15 +260,11 @@ private:
         yr += text(rightX, yr, rightWidth, d_[InvoiceField::ProjectName],
                    pageFont(kEmphasisSize, true), kInk) +
               kRowGap + 2.0;
-        const double labelWidth = 90.0;
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("START DATE"),
-                          d_[InvoiceField::StartDate]);
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("END DATE"),
-                          d_[InvoiceField::EndDate]);
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("APPROVED BY"),
-                          d_[InvoiceField::ApprovedBy]);
-        yr += labelledRow(rightX, yr, rightWidth, labelWidth, QObject::tr("CHECK NO."),
-                          d_[InvoiceField::CheckNumber]);
+        yr = labelledRows(rightX, yr, rightWidth, 90.0,
+                          {{QObject::tr("START DATE"), InvoiceField::StartDate},
+                           {QObject::tr("END DATE"), InvoiceField::EndDate},
+                           {QObject::tr("APPROVED BY"), InvoiceField::ApprovedBy},
+                           {QObject::tr("CHECK NO."), InvoiceField::CheckNumber}});
         return std::max(yl, yr) + 14.0;
     }
 

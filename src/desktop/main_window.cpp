@@ -277,14 +277,17 @@ void MainWindow::deleteSelectedRows() {
 }
 
 void MainWindow::connectNotesSheet() {
-    connect(notesUi_->endNotesWindow, &QPushButton::clicked, this,
-            [this] { send(&appController::endNotesWindow); });
-    // Escape or the window's close box end the sheet the same way as its Close button, so the
-    // notes typed are kept.
-    connect(notesSheet_, &QDialog::rejected, this,
-            [this] { send(&appController::endNotesWindow); });
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), notesSheet_);
-    connect(closeKey, &QShortcut::activated, notesUi_->endNotesWindow, &QPushButton::click);
+    connectSheetClose(notesSheet_, notesUi_->endNotesWindow, &appController::endNotesWindow);
+}
+
+void MainWindow::connectSheetClose(QDialog* sheet, QPushButton* closeButton,
+                                   appController::Action end) {
+    connect(closeButton, &QPushButton::clicked, this, [this, end] { send(end); });
+    // Escape or the window's close box end the sheet the same way as its Close button, so what
+    // was typed is kept.
+    connect(sheet, &QDialog::rejected, this, [this, end] { send(end); });
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), sheet);
+    connect(closeKey, &QShortcut::activated, closeButton, &QPushButton::click);
 }
 
 void MainWindow::connectInvoiceSheet() {
@@ -293,19 +296,12 @@ void MainWindow::connectInvoiceSheet() {
             [this, box] { box->setServicesText(invoiceUi_->txtServices->toPlainText()); });
     connect(invoiceUi_->txtMaterials, &QPlainTextEdit::textChanged, box,
             [this, box] { box->setMaterialsText(invoiceUi_->txtMaterials->toPlainText()); });
-    using C = appController;
-    const std::pair<QPushButton*, appController::Action> buttons[] = {
-        {invoiceUi_->print, &C::print},
-        {invoiceUi_->saveInvoiceAsPDF, &C::saveInvoiceAsPDF},
-        {invoiceUi_->endInvoiceWindow, &C::endInvoiceWindow},
-    };
-    for (const auto& [button, action] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
-    // Escape or the window's close box end the sheet as its Close button does, keeping the texts.
-    connect(invoiceSheet_, &QDialog::rejected, this,
-            [this] { send(&appController::endInvoiceWindow); });
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), invoiceSheet_);
-    connect(closeKey, &QShortcut::activated, invoiceUi_->endInvoiceWindow, &QPushButton::click);
+    connect(invoiceUi_->print, &QPushButton::clicked, this,
+            [this] { send(&appController::print); });
+    connect(invoiceUi_->saveInvoiceAsPDF, &QPushButton::clicked, this,
+            [this] { send(&appController::saveInvoiceAsPDF); });
+    connectSheetClose(invoiceSheet_, invoiceUi_->endInvoiceWindow,
+                      &appController::endInvoiceWindow);
 }
 
 void MainWindow::setUpInvoicesTable() {

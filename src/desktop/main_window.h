@@ -10,6 +10,7 @@
 
 class QDialog;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace Ui {
@@ -73,6 +74,8 @@ private:
     void connectMenus();
     void connectNotesSheet();
     void connectInvoiceSheet();
+    // The Close button, Escape, the close box and Ctrl+Return all end `sheet` through `end`.
+    void connectSheetClose(QDialog* sheet, QPushButton* closeButton, appController::Action end);
     // The invoices table opens the invoice on a double-click or Enter; typing or F2 edits a cell.
     void setUpInvoicesTable();
     // Sends `action` to the controller, then refreshes the status bar.
