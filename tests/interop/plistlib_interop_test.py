@@ -16,6 +16,7 @@ import json
 import os
 import datetime
 import plistlib
+import re
 import shutil
 import struct
 import subprocess
@@ -602,6 +603,8 @@ class InvoicesAgainstAnIndependentComputation(unittest.TestCase):
                       "Menu website", "1:0:1", expected["StotalDue"], expected["SgrandTotal"],
                       "11/12/25"):  # the invoice's date, day first
             self.assertIn(piece, text)
+        self.assertRegex(text, r"Sub-total\s+" + re.escape(expected["StotalDue"]))
+        self.assertRegex(text, r"TOTAL DUE\s+" + re.escape(expected["SgrandTotal"]))
         self.assertEqual(sorted(os.listdir(self.data)), before)
         with open(settings, "rb") as f:
             self.assertEqual(f.read(), settings_bytes)
