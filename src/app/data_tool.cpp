@@ -216,9 +216,14 @@ int invoice(const std::string& folder, const std::string& number, const std::str
     const LoadedList<Client> clients = loadList<Client>(folder, kClientsKind, ctx, err);
     const LoadedList<Profile> profiles = loadList<Profile>(folder, kProfilesKind, ctx, err);
     if (!invoices.readable || !clients.readable || !profiles.readable) return 1;
+    // The first invoice with that number, as the invoices table lists them.
     const InvoicePtr* found = nullptr;
-    for (const InvoicePtr& candidate : invoices.records)
-        if (candidate->invoiceNumber() == number) found = &candidate;
+    for (const InvoicePtr& candidate : invoices.records) {
+        if (candidate->invoiceNumber() == number) {
+            found = &candidate;
+            break;
+        }
+    }
     if (!found) {
         err << "billable-data: no invoice numbered " << number << " in " << folder << "\n";
         return 1;

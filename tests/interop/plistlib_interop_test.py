@@ -617,6 +617,11 @@ class InvoicesAgainstAnIndependentComputation(unittest.TestCase):
         self.assertFalse(os.path.exists(out + "2"))
         with open(os.path.join(self.data, "clients.hvd"), "wb") as f:
             f.write(b"not an archive")
+        for args in (["invoice", "10", self.data], ["invoice", "--pdf", out + "4"],
+                     ["invoice", "10", "--pdf"]):
+            usage = data_tool(*args)
+            self.assertEqual(usage.returncode, 2, args)
+            self.assertIn("invoice NUMBER --pdf OUT.pdf", usage.stderr)
         unreadable = subprocess.run([DATA_TOOL, "invoice", "10", "--pdf", out + "3", self.data],
                                     env=env, capture_output=True, text=True, check=False)
         self.assertEqual(unreadable.returncode, 1)
