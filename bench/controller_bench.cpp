@@ -8,9 +8,15 @@
 //                                    of N stored sessions: the lines made and the property list
 //                                    written to the chosen file (atomically, with fsync).
 //   BM_ExportProjectSessionsAsCSV/N  the same project exported as CSV.
+//   BM_AddInvoice/N          one addInvoice with N stored sessions: the project's total and its
+//                            services text from one walk over the sessions, the invoice listed
+//                            and the row-count save (only the invoices file changed).
+//   BM_AddInvoiceNoSave/N    the same without the save: the walk over the sessions, the totals
+//                            and the services text alone.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench_support.h"
@@ -125,6 +131,36 @@ void BM_ExportProjectSessionsAsCSV(benchmark::State& state) {
 
 BENCHMARK(BM_ExportProjectSessions)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportProjectSessionsAsCSV)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_AddInvoice(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    loaded.app().projectsView.selectRow(0);
+    const std::size_t before = c.arrInvoices().size();
+    for (auto _ : state) c.addInvoice();
+    if (c.arrInvoices().size() != before + static_cast<std::size_t>(state.iterations())) {
+        state.SkipWithError("an invoice was not added");
+        return;
+    }
+    const OptString& services = c.arrInvoices().back()->invoiceNotes();
+    state.counters["services_lines"] =
+        services ? static_cast<double>(std::count(services->begin(), services->end(), '\n')) : 0;
+}
+
+BENCHMARK(BM_AddInvoice)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AddInvoiceNoSave(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    loaded.app().projectsView.selectRow(0);
+    // The invoices table reloads without asking for its row count, which would save.
+    loaded.app().invoicesView.setReloadHandler([](HeadlessTableView&) { return 0; });
+    const std::size_t before = c.arrInvoices().size();
+    for (auto _ : state) c.addInvoice();
+    if (c.arrInvoices().size() != before + static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("an invoice was not added");
+}
+
+BENCHMARK(BM_AddInvoiceNoSave)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace billable::bench

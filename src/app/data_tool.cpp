@@ -6,7 +6,9 @@
 #include <optional>
 #include <ostream>
 
+#include "app/invoice_pdf.h"
 #include "app/json_writer.h"
+#include "controller/invoice_sheet_fields.h"
 #include "controller/project_totals.h"
 #include "controller/session_export.h"
 #include "model/client.h"
@@ -26,10 +28,13 @@ constexpr const char* kUsage =
     "Usage: billable-data dump --json [DATA_DIR]\n"
     "       billable-data totals [--json] [DATA_DIR]\n"
     "       billable-data export PROJECT_ID [--csv] [DATA_DIR]\n"
+    "       billable-data invoice NUMBER --pdf OUT.pdf [DATA_DIR]\n"
     "       billable-data --help\n"
     "\n"
     "Reads Billable's data files (clients.hvd, projects.hvd, sessions.hvd, invoices.hvd,\n"
-    "profiles.hvd) the way the application does and prints them. Nothing is ever written.\n"
+    "profiles.hvd) the way the application does and prints them. Nothing in the data folder or "
+    "the\n"
+    "settings is ever written; the invoice command writes only the PDF it is given.\n"
     "\n"
     "  dump --json   one JSON object {\"clients\", \"projects\", \"sessions\", \"invoices\",\n"
     "                \"profile\"}: every record with each archived field under its key (a text\n"
@@ -43,6 +48,10 @@ constexpr const char* kUsage =
     "                lines (the day in the date format of the settings), or with --csv a CSV\n"
     "                file (UTF-8, CRLF, every field quoted) with Client, Project, Date, Start,\n"
     "                End, Duration, Hours and Notes. An unknown identifier exits with 1.\n"
+    "  invoice       renders the invoice numbered NUMBER to OUT.pdf exactly as the\n"
+    "                application prints it (business profile, client address, date format\n"
+    "                and invoice image included), without a display. OUT.pdf is the only\n"
+    "                file written; the exit status is 1 when no invoice has that number.\n"
     "\n"
     "DATA_DIR defaults to the user's data folder. A missing file counts as an empty list. A\n"
     "file that cannot be read is named on standard error (null under its key in the dump),\n"
@@ -235,18 +244,49 @@ int exportSessions(const std::string& folder, const std::string& projectID, bool
     return 0;
 }
 
+// The invoice numbered `number` as a PDF at `pdfPath`, from the data files, the profile and the
+// settings.
+int invoice(const std::string& folder, const std::string& number, const std::string& pdfPath,
+            std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    const LoadedList<Invoice> invoices = loadList<Invoice>(folder, kInvoicesKind, ctx, err);
+    const LoadedList<Client> clients = loadList<Client>(folder, kClientsKind, ctx, err);
+    const LoadedList<Profile> profiles = loadList<Profile>(folder, kProfilesKind, ctx, err);
+    if (!invoices.readable || !clients.readable || !profiles.readable) return 1;
+    // The first invoice with that number, as the invoices table lists them.
+    const InvoicePtr* found = nullptr;
+    for (const InvoicePtr& candidate : invoices.records) {
+        if (candidate->invoiceNumber() == number) {
+            found = &candidate;
+            break;
+        }
+    }
+    if (!found) {
+        err << "billable-data: no invoice numbered " << number << " in " << folder << "\n";
+        return 1;
+    }
+    const Profile* profile = profiles.records.empty() ? nullptr : profiles.records.front().get();
+    const InvoiceSheetFields fields =
+        invoiceSheetFields(**found, profile, clients.records, ctx.settings.getDateFormatSetting(),
+                           ctx.settings.invoiceImage());
+    return writeInvoicePdf(fields, pdfPath, out, err) ? 0 : 1;
+}
+
 struct Command {
     std::string name;
     bool json = false;
     bool csv = false;
     std::optional<std::string> projectID;  // export only
     std::string folder;
+    std::string number;   // invoice
+    std::string pdfPath;  // invoice
     std::string error;
 };
 
 Command parse(const std::vector<std::string>& args) {
     Command cmd;
-    for (const std::string& a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             cmd.name = "help";
             return cmd;
@@ -255,19 +295,28 @@ Command parse(const std::vector<std::string>& args) {
             cmd.json = true;
         } else if (a == "--csv") {
             cmd.csv = true;
+        } else if (a == "--pdf") {
+            if (i + 1 < args.size()) {
+                cmd.pdfPath = args[++i];
+            } else {
+                cmd.error = "--pdf needs the path of the PDF to write";
+            }
         } else if (!a.empty() && a[0] == '-') {
             cmd.error = "unknown option " + a;
         } else if (cmd.name.empty()) {
             cmd.name = a;
         } else if (cmd.name == "export" && !cmd.projectID) {
             cmd.projectID = a;
+        } else if (cmd.name == "invoice" && cmd.number.empty()) {
+            cmd.number = a;
         } else if (cmd.folder.empty()) {
             cmd.folder = a;
         } else {
             cmd.error = "too many arguments";
         }
     }
-    if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals" && cmd.name != "export")
+    if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals" && cmd.name != "export" &&
+        cmd.name != "invoice")
         cmd.error = cmd.name.empty() ? "no command given" : "unknown command " + cmd.name;
     if (cmd.error.empty() && cmd.name == "export" && !cmd.projectID)
         cmd.error = "export needs the identifier of a project";
@@ -277,6 +326,8 @@ Command parse(const std::vector<std::string>& args) {
         cmd.error = "--csv is an option of export";
     if (cmd.error.empty() && cmd.name == "dump" && !cmd.json)
         cmd.error = "dump prints JSON only: use dump --json";
+    if (cmd.error.empty() && cmd.name == "invoice" && (cmd.number.empty() || cmd.pdfPath.empty()))
+        cmd.error = "invoice needs a NUMBER and --pdf OUT.pdf";
     if (cmd.folder.empty()) cmd.folder = defaultDataFolder();
     return cmd;
 }
@@ -299,6 +350,7 @@ int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (cmd.name == "dump") return dump(cmd.folder, out, err);
     if (cmd.name == "export") return exportSessions(cmd.folder, *cmd.projectID, cmd.csv, out, err);
+    if (cmd.name == "invoice") return invoice(cmd.folder, cmd.number, cmd.pdfPath, out, err);
     return totals(cmd.folder, cmd.json, out, err);
 }
 

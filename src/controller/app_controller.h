@@ -1,17 +1,22 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "controller/invoice_sheet_fields.h"
+#include "controller/preference_window_controller.h"
 #include "controller/save_failure_tracker.h"
 #include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
+#include "model/profile.h"
 #include "model/project.h"
 #include "model/record_context.h"
 #include "model/record_list.h"
@@ -42,6 +47,9 @@ struct ControllerServices {
     SettingsFile& settings;
     std::string dataFolder;  // where the .hvd files live
     std::string siteRoot;    // base address of the two web links (the installed help/ folder)
+    Printing& printing;
+    // Makes the preferences controller on its first use; none: the preferences do not open.
+    PreferenceControllerFactory makePreferenceController = {};
 };
 
 // The views of the main window, connected by the layout after the controller is made.
@@ -54,6 +62,7 @@ struct MainWindowOutlets {
     TableView* invoicesView = nullptr;
     Window* notesWindow = nullptr;
     TextView* txtNotesEntry = nullptr;
+    InvoiceSheetOutlets invoiceSheet;
 };
 
 // The controller behind the main window: it owns every record list, answers the tables as their
@@ -166,12 +175,35 @@ public:
     // The latest session of this run that is started and not stopped, or null (display only).
     SessionPtr runningSession() const;
 
+    // ---- invoices
+    void addInvoice(Sender = {});
+    // One more than the highest number in use ("1" for none); nothing when that would pass the
+    // largest 32-bit number.
+    std::optional<std::string> createInvoiceNumber() const;
+    void deleteInvoice(Sender = {});
+
+    // ---- invoice sheet
+    void raiseInvoiceWindow(Sender = {});
+    void endInvoiceWindow(Sender = {});
+    void print(Sender = {});
+    // Renders the invoice box to a PDF file chosen in a save panel.
+    void saveInvoiceAsPDF(Sender = {});
+    // The invoice the open sheet shows; null while it is closed.
+    const InvoicePtr& invoiceOnSheet() const { return invoiceOnSheet_; }
+
+    // ---- preferences
+    void showPreferenceController(Sender = {});
+    PreferenceWindowController* preferenceController() const { return preferenceController_.get(); }
+
 private:
     struct DeletionRequest {
         std::string_view titleKey;
         std::string_view messageKey;
         Tab tab;
         TableView* table;
+        // When set, an empty selection is told with this alert after the beep.
+        std::string_view emptyTitleKey = {};
+        std::string_view emptyMessageKey = {};
     };
     struct UnreadableFile {
         std::string path;
@@ -220,6 +252,16 @@ private:
     std::optional<std::string> askExportPath(const PanelOptions& options);
     // Writes what `bytes` makes to `path` atomically; a failure is logged and shown.
     void writeExport(const std::string& path, const std::function<std::string()>& bytes);
+    // invoices
+    // The services text of the project `projectID`, and that project's total in seconds: one
+    // walk over the stored sessions.
+    std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID);
+
+    // invoice sheet
+    InvoicePtr selectedInvoice() const;
+    // The first profile of the profiles file, read afresh; null when there is none. An
+    // unreadable file is reported.
+    ProfilePtr profileForSheet();
 
     ControllerServices services_;
     MainWindowOutlets outlets_;
@@ -248,6 +290,9 @@ private:
 
     // The session whose notes the open notes sheet shows; written back when the sheet ends.
     SessionPtr notesSession_;
+    // The invoice the open invoice sheet shows; its two texts are written back on closing.
+    InvoicePtr invoiceOnSheet_;
+    std::unique_ptr<PreferenceWindowController> preferenceController_;
 };
 
 }  // namespace billable

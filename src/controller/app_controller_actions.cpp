@@ -28,6 +28,13 @@ const std::pair<std::string_view, appController::Action> kActions[] = {
     {"exportProjectSessions:", &appController::exportProjectSessions},
     {"exportSelectedSessions:", &appController::exportSelectedSessions},
     {"exportProjectSessionsAsCSV:", &appController::exportProjectSessionsAsCSV},
+    {"addInvoice:", &appController::addInvoice},
+    {"deleteInvoice:", &appController::deleteInvoice},
+    {"raiseInvoiceWindow:", &appController::raiseInvoiceWindow},
+    {"endInvoiceWindow:", &appController::endInvoiceWindow},
+    {"print:", &appController::print},
+    {"saveInvoiceAsPDF:", &appController::saveInvoiceAsPDF},
+    {"showPreferenceController:", &appController::showPreferenceController},
 };
 
 }  // namespace

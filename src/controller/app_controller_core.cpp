@@ -238,6 +238,8 @@ std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& requ
     IndexSet rows = request.table ? request.table->selectedRowIndexes() : IndexSet{};
     if (rows.empty()) {
         services_.alerts.beep();
+        if (!request.emptyTitleKey.empty())
+            showOneButtonAlert(request.emptyTitleKey, request.emptyMessageKey);
         return std::nullopt;
     }
     return rows;

@@ -52,6 +52,7 @@ void appController::sheetDidEnd(Window& sheet, int returnCode, void*) {
         notesSession_->setTxtNotes(outlets_.txtNotesEntry->string());
     }
     if (&sheet == outlets_.notesWindow) notesSession_.reset();
+    if (&sheet == outlets_.invoiceSheet.invoiceWindow) invoiceOnSheet_.reset();
     logLine("sheet ended: code = " + std::to_string(returnCode));
 }
 

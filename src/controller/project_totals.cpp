@@ -15,13 +15,6 @@ namespace {
 // Far beyond any real session, small enough that 200,000 of them cannot overflow the sum.
 constexpr double kLargestSessionSeconds = 4.0e12;
 
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
 constexpr std::size_t kPrefetchDistance = 8;
 
 // Identifiers to slot numbers in an open-addressed table: the lookup runs once per stored
@@ -81,6 +74,13 @@ private:
 };
 
 }  // namespace
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
 
 std::int64_t wholeSecondsOf(const Session& session) {
     const OptDate& start = session.startTime();

@@ -14,6 +14,9 @@ namespace billable {
 // Absurd differences are held to about 127,000 years, so no sum of them overflows.
 std::int64_t wholeSecondsOf(const Session& session);
 
+// a + b, held at the limits of the 64-bit range instead of overflowing.
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
+
 // A total as "%d:%d:%d" (hours, minutes, seconds) with divisions that cut toward zero, so a
 // negative total of 3725 seconds reads "-1:-2:-5".
 std::string durationText(std::int64_t totalSeconds);

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "desktop/qt_preferences_window.h"
 #include "platform/strings_table.h"
+#include "preferences/preference_controller.h"
 #include "storage/data_files.h"
 
 namespace billable {
@@ -56,8 +58,16 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
         *settings_,
         dataFolder_,
         orDefault(options.siteRoot, installedSiteRoot),
+        printing_,
     };
     const Clock& clock = services.clock;
+    services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records) {
+        PreferenceServices prefs{alerts_, notices_, panels_,    StringsTable::english(),
+                                 log_,    *clock,   *settings_, dataFolder_,
+                                 records};
+        return std::make_unique<PreferenceController>(
+            std::move(prefs), std::make_unique<QtPreferencesWindow>(window_.get()));
+    };
     controller_ = std::make_unique<appController>(std::move(services));
     window_ = std::make_unique<MainWindow>(*controller_, clock, *settings_);
     alerts_.setParentWidget(window_.get());

@@ -9,6 +9,7 @@
 #include "desktop/qt_alerts.h"
 #include "desktop/qt_log.h"
 #include "desktop/qt_panels.h"
+#include "desktop/qt_printing.h"
 #include "desktop/qt_sheets.h"
 #include "platform/clock.h"
 #include "platform/notification_center.h"
@@ -49,6 +50,7 @@ public:
     QtNotices& notices() { return notices_; }
     QtPanels& panels() { return panels_; }
     QtSheets& sheets() { return sheets_; }
+    QtPrinting& printing() { return printing_; }
     NotificationCenter& notifications() { return notifications_; }
     SettingsFile& settings() { return *settings_; }
     const std::string& dataFolder() const { return dataFolder_; }
@@ -67,6 +69,7 @@ private:
     QtPanels panels_;
     QtSheets sheets_;
     QtWorkspace workspace_;
+    QtPrinting printing_;
     std::string dataFolder_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<appController> controller_;

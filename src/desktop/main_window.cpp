@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 
@@ -14,8 +16,10 @@
 #include "desktop/cell_format.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
+#include "desktop/invoice_box.h"
 #include "desktop/session_status.h"
 #include "desktop/table_columns.h"
+#include "ui_invoice_sheet.h"
 #include "ui_main_window.h"
 #include "ui_notes_sheet.h"
 
@@ -35,21 +39,29 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
       ui_(std::make_unique<Ui::MainWindow>()),
       notesUi_(std::make_unique<Ui::NotesSheet>()),
       notesSheet_(new QDialog(this)),
+      invoiceUi_(std::make_unique<Ui::InvoiceSheet>()),
+      invoiceSheet_(new QDialog(this)),
       dataSource_(controller),
       mainWindow_(this),
-      notesWindow_(notesSheet_) {
+      notesWindow_(notesSheet_),
+      invoiceWindow_(invoiceSheet_) {
     initBillableResources();
     ui_->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/billable.png")));
 
     notesUi_->setupUi(notesSheet_);
     notesText_ = std::make_unique<QtTextView>(notesUi_->txtNotesEntry);
+    invoiceUi_->setupUi(invoiceSheet_);
+    servicesText_ = std::make_unique<QtTextView>(invoiceUi_->txtServices);
+    materialsText_ = std::make_unique<QtTextView>(invoiceUi_->txtMaterials);
     tabView_ = std::make_unique<QtTabView>(ui_->mainTabView, mainWindow_);
 
     setUpTables();
     connectButtons();
     connectMenus();
     connectNotesSheet();
+    connectInvoiceSheet();
+    setUpInvoicesTable();
     connect(ui_->mainTabView, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
 
     statusLabel_ = new QLabel(this);
@@ -66,12 +78,18 @@ MainWindow::~MainWindow() {
     // while the widgets are taken apart must not reach the tables, which are already gone.
     ui_->mainTabView->disconnect(this);
     notesSheet_->disconnect(this);
+    invoiceSheet_->disconnect(this);
     for (auto& table : tables_) table->view()->setModel(nullptr);
 }
 
 void MainWindow::commitOpenEdit() {
     commitOpenEditors();
     if (notesSheet_->isVisible()) controller_.endNotesWindow(Sender{this});
+    if (invoiceSheet_->isVisible()) controller_.endInvoiceWindow(Sender{this});
+}
+
+InvoiceBox* MainWindow::invoiceBox() const {
+    return invoiceUi_->invoiceBox;
 }
 
 void MainWindow::commitOpenEditors() {
@@ -104,6 +122,11 @@ MainWindowOutlets MainWindow::outlets() {
     o.invoicesView = &table(Tab::Invoices);
     o.notesWindow = &notesWindow_;
     o.txtNotesEntry = notesText_.get();
+    o.invoiceSheet = invoiceUi_->invoiceBox->outlets();
+    o.invoiceSheet.invoiceWindow = &invoiceWindow_;
+    // The sheet's editors hold the two texts; the box follows them as they change.
+    o.invoiceSheet.txtServices = servicesText_.get();
+    o.invoiceSheet.txtMaterials = materialsText_.get();
     return o;
 }
 
@@ -119,7 +142,9 @@ void MainWindow::setUpTables() {
                   "Session (Ctrl+T), or start a Quick Timer (Ctrl+Shift+T)."));
     setUpTable(Tab::AllSessions, ui_->allSessionsView, columns::allSessions(),
                tr("No stored sessions yet. Sessions you add are kept here."));
-    setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(), tr("No invoices yet."));
+    setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(),
+               tr("No invoices yet. Select a project on the Projects tab, then press Add Invoice "
+                  "(Ctrl+I)."));
 }
 
 void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns,
@@ -175,6 +200,9 @@ void MainWindow::connectButtons() {
         {ui_->deleteSession, &C::deleteSession},
         {ui_->deleteStoredSession, &C::deleteStoredSession},
         {ui_->exportProjectSessions, &C::exportProjectSessions},
+        {ui_->addInvoice, &C::addInvoice},
+        {ui_->raiseInvoiceWindow, &C::raiseInvoiceWindow},
+        {ui_->deleteInvoice, &C::deleteInvoice},
     };
     for (const auto& [button, action] : buttons)
         connect(button, &QPushButton::clicked, this, [this, action = action] { send(action); });
@@ -201,6 +229,10 @@ void MainWindow::connectMenus() {
         {ui_->actionOpenDataFolder, &C::openDataFolder},
         {ui_->actionExportSessions, &C::exportProjectSessions},
         {ui_->actionExportSessionsCSV, &C::exportProjectSessionsAsCSV},
+        {ui_->actionAddInvoice, &C::addInvoice},
+        {ui_->actionOpenInvoice, &C::raiseInvoiceWindow},
+        {ui_->actionDeleteInvoice, &C::deleteInvoice},
+        {ui_->actionPreferences, &C::showPreferenceController},
     };
     for (const auto& [item, action] : actions)
         connect(item, &QAction::triggered, this, [this, action = action] { send(action); });
@@ -239,7 +271,8 @@ void MainWindow::deleteSelectedRows() {
         {Tab::Clients, &C::deleteClient},
         {Tab::Projects, &C::deleteProject},
         {Tab::Sessions, &C::deleteSession},
-        {Tab::AllSessions, &C::deleteStoredSession}};
+        {Tab::AllSessions, &C::deleteStoredSession},
+        {Tab::Invoices, &C::deleteInvoice}};
     const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
     for (const auto& [tab, action] : deleteByTab) {
         if (front == tab) send(action);
@@ -247,14 +280,48 @@ void MainWindow::deleteSelectedRows() {
 }
 
 void MainWindow::connectNotesSheet() {
-    connect(notesUi_->endNotesWindow, &QPushButton::clicked, this,
-            [this] { send(&appController::endNotesWindow); });
-    // Escape or the window's close box end the sheet the same way as its Close button, so the
-    // notes typed are kept.
-    connect(notesSheet_, &QDialog::rejected, this,
-            [this] { send(&appController::endNotesWindow); });
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), notesSheet_);
-    connect(closeKey, &QShortcut::activated, notesUi_->endNotesWindow, &QPushButton::click);
+    connectSheetClose(notesSheet_, notesUi_->endNotesWindow, &appController::endNotesWindow);
+}
+
+void MainWindow::connectSheetClose(QDialog* sheet, QPushButton* closeButton,
+                                   appController::Action end) {
+    connect(closeButton, &QPushButton::clicked, this, [this, end] { send(end); });
+    // Escape or the window's close box end the sheet the same way as its Close button, so what
+    // was typed is kept.
+    connect(sheet, &QDialog::rejected, this, [this, end] { send(end); });
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), sheet);
+    connect(closeKey, &QShortcut::activated, closeButton, &QPushButton::click);
+}
+
+void MainWindow::connectInvoiceSheet() {
+    InvoiceBox* box = invoiceUi_->invoiceBox;
+    connect(invoiceUi_->txtServices, &QPlainTextEdit::textChanged, box,
+            [this, box] { box->setServicesText(invoiceUi_->txtServices->toPlainText()); });
+    connect(invoiceUi_->txtMaterials, &QPlainTextEdit::textChanged, box,
+            [this, box] { box->setMaterialsText(invoiceUi_->txtMaterials->toPlainText()); });
+    connect(invoiceUi_->print, &QPushButton::clicked, this,
+            [this] { send(&appController::print); });
+    connect(invoiceUi_->saveInvoiceAsPDF, &QPushButton::clicked, this,
+            [this] { send(&appController::saveInvoiceAsPDF); });
+    connectSheetClose(invoiceSheet_, invoiceUi_->endInvoiceWindow,
+                      &appController::endInvoiceWindow);
+}
+
+void MainWindow::setUpInvoicesTable() {
+    QTableView* view = ui_->invoicesView;
+    view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(view, &QTableView::doubleClicked, this,
+            [this] { send(&appController::raiseInvoiceWindow); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* open = new QShortcut(QKeySequence(key), view, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this,
+                [this] { send(&appController::raiseInvoiceWindow); });
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) refreshDateFormat();
 }
 
 void MainWindow::tabChanged(int index) {

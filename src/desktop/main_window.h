@@ -10,15 +10,18 @@
 
 class QDialog;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace Ui {
 class MainWindow;
 class NotesSheet;
+class InvoiceSheet;
 }  // namespace Ui
 
 namespace billable {
 
+class InvoiceBox;
 class SessionStatus;
 
 // The main window: five tabs with their tables and buttons, the menus, the notes sheet and the
@@ -36,11 +39,13 @@ public:
 
     QtTableView& table(Tab tab) { return *tables_.at(static_cast<std::size_t>(tabIndex(tab))); }
     QDialog* notesSheet() const { return notesSheet_; }
+    QDialog* invoiceSheet() const { return invoiceSheet_; }
+    InvoiceBox* invoiceBox() const;
     QLabel* statusLabel() const { return statusLabel_; }
     Window& window() { return mainWindow_; }
 
-    // A cell being edited keeps what was typed so far, and an open notes sheet ends, writing its
-    // text into the session (before the last save on quitting).
+    // A cell being edited keeps what was typed so far, and an open notes or invoice sheet ends,
+    // writing its texts into the record (before the last save on quitting).
     void commitOpenEdit();
     // The cell editor open in any table stores what was typed and closes (before an action or a
     // tab change, which must find the edit in its record).
@@ -59,6 +64,8 @@ signals:
 protected:
     // Closing the window quits the application the way File > Quit does.
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window (from the preferences, say), the tables take up the date format.
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUpTables();
@@ -66,6 +73,11 @@ private:
     void connectButtons();
     void connectMenus();
     void connectNotesSheet();
+    void connectInvoiceSheet();
+    // The Close button, Escape, the close box and Ctrl+Return all end `sheet` through `end`.
+    void connectSheetClose(QDialog* sheet, QPushButton* closeButton, appController::Action end);
+    // The invoices table opens the invoice on a double-click or Enter; typing or F2 edits a cell.
+    void setUpInvoicesTable();
     // Sends `action` to the controller, then refreshes the status bar.
     void send(appController::Action action, Sender sender);
     void send(appController::Action action) { send(action, Sender{this}); }
@@ -79,13 +91,18 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<Ui::NotesSheet> notesUi_;
     QDialog* notesSheet_ = nullptr;
+    std::unique_ptr<Ui::InvoiceSheet> invoiceUi_;
+    QDialog* invoiceSheet_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     ControllerDataSource dataSource_;
     QtWindow mainWindow_;
     QtWindow notesWindow_;
+    QtWindow invoiceWindow_;
     std::array<std::unique_ptr<QtTableView>, kTabCount> tables_;
     std::unique_ptr<QtTabView> tabView_;
     std::unique_ptr<QtTextView> notesText_;
+    std::unique_ptr<QtTextView> servicesText_;
+    std::unique_ptr<QtTextView> materialsText_;
     SessionStatus* status_ = nullptr;
 };
 

@@ -137,3 +137,54 @@ public:
 };
 
 }  // namespace billable
+
+namespace billable {
+
+// A view a printing service can print: the invoice box.
+class View {
+public:
+    virtual ~View() = default;
+};
+
+// A push button, radio button or check box: its title and its state (1 on, 0 off).
+class Button {
+public:
+    virtual ~Button() = default;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual int state() const = 0;
+    virtual void setState(int state) = 0;
+};
+
+// The labels of a tab view's items.
+class TabLabels {
+public:
+    virtual ~TabLabels() = default;
+    virtual void setLabel(int index, const std::string& label) = 0;
+};
+
+// Page margins in points (1/72 inch). The bottom margin is not among them: it stays as the print
+// settings have it.
+struct PrintMargins {
+    double top = 0.0;
+    double left = 0.0;
+    double right = 0.0;
+};
+
+struct PrintResult {
+    bool ok = true;
+    std::string error;  // a sentence a person can read
+};
+
+// Printing: a view through the print dialog, and the same view to a PDF file. The print settings
+// are shared: margins set for one print stay in force for the rest of the run.
+class Printing {
+public:
+    virtual ~Printing() = default;
+    // Shows the print dialog for `view` and prints it unless the user cancels (which is not a
+    // failure).
+    virtual PrintResult printView(View& view, const PrintMargins& margins) = 0;
+    // Renders `view` to a PDF at `path`, replacing the file whole or leaving it as it was.
+    virtual PrintResult saveViewAsPdf(View& view, const std::string& path) = 0;
+};
+
+}  // namespace billable

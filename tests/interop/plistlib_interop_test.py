@@ -7,9 +7,12 @@
 
 - billable-data, the read-only tool, dumps and totals such files and never writes anything;
 - its export matches an independent rendering of the export format, and its CSV reads back
-  field for field with Python's csv module.
+  field for field with Python's csv module;
+- invoices added by the controller over such files, and the amounts of invoices written by
+  plistlib, agree with an independent computation; billable-data renders an invoice as a PDF.
 
-Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool PATH/TO/billable-data   (TZ=UTC)
+Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool PATH/TO/billable-data
+       PATH/TO/invoice_interop_tool   (TZ=UTC)
 """
 import csv
 import decimal
@@ -17,7 +20,11 @@ import io
 import json
 import math
 import os
+import datetime
 import plistlib
+import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -27,6 +34,7 @@ import unittest
 UID = plistlib.UID
 TOOL = None
 DATA_TOOL = None
+INVOICE_TOOL = None
 
 KEYS = {
     "Client": ["company", "contactName", "email", "streetAddress", "city", "country", "state",
@@ -606,9 +614,218 @@ class DataToolExport(unittest.TestCase):
         self.assertEqual(os.listdir(self.config.name), [])
         self.assertEqual(data_tool("export").returncode, 2)  # the identifier is required
         self.assertIn("export PROJECT_ID", data_tool("--help").stdout)
+def f32(x):
+    """x rounded to single precision, as the hardware rounds a double."""
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def int_value(text):
+    """The platform's string-to-integer reading: white space, a sign, the leading digits,
+    clamped to 32 bits; 0 for none."""
+    text = (text or "").lstrip(" \t\n\v\f\r")
+    sign = -1 if text[:1] == "-" else 1
+    if text[:1] in "+-" and text:
+        text = text[1:]
+    digits = ""
+    for ch in text:
+        if not ch.isdigit():
+            break
+        digits += ch
+    value = sign * int(digits or "0")
+    return max(-2**31, min(2**31 - 1, value))
+
+
+def python_invoice_amounts(rate_text, total_time, materials_text, deposit_text):
+    """An invoice's money texts as computed independently from the texts it was stored with:
+    the amounts come back in single precision, the total due is rate x hours, then + rate/60 x
+    minutes, then + rate/3600 x seconds, each step rounded to single precision; the grand total
+    adds the materials and takes off the deposit, in single precision."""
+    rate = f32(float(rate_text))
+    materials = f32(float(materials_text))
+    deposit = f32(float(deposit_text))
+    first, last = total_time.find(":"), total_time.rfind(":")
+    hours, minutes, seconds = (0, 0, 0) if first == last else (
+        int_value(total_time[:first]), int_value(total_time[first + 1:last]),
+        int_value(total_time[last + 1:]))
+    due = f32(rate * hours)
+    due = f32((rate / 60.0) * minutes + due)
+    due = f32((rate / 3600.0) * seconds + due)
+    grand = f32(f32(due + materials) - deposit)
+    return {"SinvoiceRate": "%.2f" % rate, "SmaterialsTotal": "%.2f" % materials,
+            "SinvoiceDeposit": "%.2f" % deposit, "StotalDue": "%.2f" % due,
+            "SgrandTotal": "%.2f" % grand}
+
+
+def archive_records(archive):
+    """The objects of a keyed archive and the records of its root list."""
+    objects = archive["$objects"]
+    root = objects[archive["$top"]["root"].data]
+    lst = objects[root["NS.objects"][0].data]
+    return objects, [objects[ref.data] for ref in lst["NS.objects"]]
+
+
+def python_services(project_id, sessions):
+    """The services text of a new invoice: for every stored session of the project, in stored
+    order, a line break, its day as month/day/two-digit year, " - " and its notes."""
+    text = ""
+    for s in sessions:
+        if project_id is None or s.get("projectIDref") != project_id:
+            continue
+        day = datetime.datetime(2001, 1, 1) + datetime.timedelta(seconds=s["sessionDate"])
+        text += "\n" + day.strftime("%m/%d/%y") + " - " + (s.get("txtNotes") or "")
+    return text
+
+
+INVOICE_CLIENTS = [
+    dict(zip(KEYS["Client"], ["Blue Heron Cafe", "Jo", "jo@example.ie", "12 Harbour Road", "Galway",
+                              "IE", "GY", "H91 X2", "+353 91", "5150"])),
+]
+INVOICE_PROJECTS = [
+    {"projectName": "Menu website", "clientName": "Blue Heron Cafe", "startDate": DAY,
+     "endDate": DAY + 86400 * 30, "totalTime": "0", "projectID": "777", "clientID": "5150"},
+    {"projectName": "No sessions yet", "clientName": "Blue Heron Cafe", "startDate": DAY,
+     "endDate": DAY, "totalTime": "9:9:9", "projectID": "888", "clientID": "5150"},
+]
+JAN3_2007 = 189475200.0  # 2007-01-03 00:00:00 UTC
+INVOICE_SESSIONS = [
+    {"projectName": "Menu website", "clientName": "x", "sessionDate": JAN3_2007 + 86400,
+     "startTime": JAN3_2007 + 86400 + 32400.0, "endTime": JAN3_2007 + 86400 + 37800.5,
+     "txtNotes": "Review", "projectIDref": "777", "sessionID": "1"},
+    {"projectName": "Other", "clientName": "x", "sessionDate": JAN3_2007, "startTime": 0.0,
+     "endTime": 99.0, "txtNotes": "Another project", "projectIDref": "999", "sessionID": "2"},
+    {"projectName": "Menu website", "clientName": "x", "sessionDate": JAN3_2007,
+     "startTime": JAN3_2007 + 3600.0, "endTime": JAN3_2007 + 3600.0 + 2730.9,
+     "txtNotes": "Design – “menus”", "projectIDref": "777", "sessionID": "3"},
+    {"projectName": "Menu website", "clientName": "x", "sessionDate": JAN3_2007 + 86400 * 7,
+     "startTime": JAN3_2007 + 600.0, "endTime": JAN3_2007 + 1200.0, "txtNotes": None,
+     "projectIDref": "777", "sessionID": "4"},
+]
+
+
+def stored_invoice(number, rate, total_time, materials, deposit):
+    return {"invoiceNumber": number, "projectName": "Menu website", "clientName": "Blue Heron Cafe",
+            "startDate": DAY, "endDate": DAY, "invoiceDate": DAY, "totalTime": total_time,
+            "projectID": "777", "clientID": "5150", "checkNumber": "-", "approvalName": "-",
+            "invoiceTerms": "Net 15", "invoiceNotes": "", "invoiceMaterials": "None",
+            "materialsTotal": materials, "invoiceDeposit": deposit, "totalDue": "0.00",
+            "invoiceRate": rate}
+
+
+INVOICE_STORED = [
+    stored_invoice("3", "25.00", "5000:7:0", "0.00", "0.00"),
+    stored_invoice("10", "35.00", "1:0:1", "12.50", "10.00"),
+    stored_invoice(" 12abc", "12.35", "2:15:30", "20.50", "50.00"),
+    stored_invoice("no digits", "100.00", "-1:-30:0", "0.00", "0.00"),
+    stored_invoice("2", "0.10", "20000:0:1", "0.125", "0.00"),
+]
+
+
+class InvoicesAgainstAnIndependentComputation(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = self.tmp.name
+        self.data = os.path.join(self.root, "data", "Deziriri_RIR")
+        self.config = os.path.join(self.root, "config")
+        os.makedirs(self.data)
+        os.makedirs(os.path.join(self.config, "Deziriri_RIR"))
+        for name, records in (("clients.hvd", INVOICE_CLIENTS), ("projects.hvd", INVOICE_PROJECTS),
+                              ("sessions.hvd", INVOICE_SESSIONS), ("invoices.hvd", INVOICE_STORED),
+                              ("profiles.hvd", PROFILES)):
+            root_key, class_name = FILES[name]
+            with open(os.path.join(self.data, name), "wb") as f:
+                plistlib.dump(build_archive(root_key, class_name, records), f,
+                              fmt=plistlib.FMT_BINARY, sort_keys=False)
+        # Day first: the services text is written month first all the same.
+        with open(os.path.join(self.config, "Deziriri_RIR", "hvSettings.plist"), "wb") as f:
+            plistlib.dump({"dateFormat": "1", "invoiceImage": ""}, f)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_stored_amounts_and_money_texts(self):
+        self.assertEqual(python_invoice_amounts("25.00", "5000:7:0", "0", "0")["StotalDue"],
+                         "125002.91")
+        invoices = dump(self.data)["invoices"]
+        self.assertEqual(len(invoices), len(INVOICE_STORED))
+        for got, stored in zip(invoices, INVOICE_STORED):
+            with self.subTest(number=stored["invoiceNumber"]):
+                expected = python_invoice_amounts(stored["invoiceRate"], stored["totalTime"],
+                                                  stored["materialsTotal"], stored["invoiceDeposit"])
+                self.assertEqual({k: got[k] for k in expected}, expected)
+
+    def test_added_invoices_number_bill_and_list_the_projects_sessions(self):
+        result = subprocess.run([INVOICE_TOOL, "add-invoice", self.root, "0", "1"],
+                                capture_output=True, text=True, check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        objects, records = archive_records(load(os.path.join(self.data, "invoices.hvd")))
+        added = [{k: decode(objects, r[k]) for k in KEYS["Invoice"]} for r in records[-2:]]
+        highest = max(int_value(i["invoiceNumber"]) for i in INVOICE_STORED)
+        self.assertEqual([a["invoiceNumber"] for a in added], [str(highest + 1), str(highest + 2)])
+        totals = python_totals(INVOICE_PROJECTS, INVOICE_SESSIONS)
+        for invoice, project, total in zip(added, INVOICE_PROJECTS, totals):
+            with self.subTest(project=project["projectName"]):
+                self.assertEqual(invoice["totalTime"], total["totalTime"])
+                self.assertEqual(invoice["invoiceNotes"],
+                                 python_services(project["projectID"], INVOICE_SESSIONS))
+                for key in ("projectName", "clientName", "projectID", "clientID", "startDate",
+                            "endDate"):
+                    self.assertEqual(invoice[key], project[key], key)
+                self.assertEqual(invoice["approvalName"], "-")
+                for key in ("materialsTotal", "invoiceDeposit", "totalDue", "invoiceRate"):
+                    self.assertEqual(invoice[key], "0.00", key)
+        self.assertEqual(added[0]["totalTime"], "2:25:30")
+        self.assertEqual(added[0]["invoiceNotes"],
+                         "\n01/04/07 - Review\n01/03/07 - Design – “menus”\n01/10/07 - ")
+        self.assertEqual(added[1]["invoiceNotes"], "")
+
+    def test_billable_data_renders_an_invoice_as_a_pdf(self):
+        if not shutil.which("pdftotext"):
+            self.fail("pdftotext (poppler-utils, installed by scripts/install-deps.sh) is needed")
+        out = os.path.join(self.root, "out", "invoice 10.pdf")
+        os.makedirs(os.path.dirname(out))
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config)
+        before = sorted(os.listdir(self.data))
+        settings = os.path.join(self.config, "Deziriri_RIR", "hvSettings.plist")
+        with open(settings, "rb") as f:
+            settings_bytes = f.read()
+        result = subprocess.run([DATA_TOOL, "invoice", "10", "--pdf", out, self.data], env=env,
+                                capture_output=True, text=True, check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = subprocess.run(["pdftotext", "-layout", out, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        expected = python_invoice_amounts("35.00", "1:0:1", "12.50", "10.00")
+        for piece in ("Ana Müller", "Blue Heron Cafe", "12 Harbour Road", "Galway, GY H91 X2",
+                      "Menu website", "1:0:1", expected["StotalDue"], expected["SgrandTotal"],
+                      "11/12/25"):  # the invoice's date, day first
+            self.assertIn(piece, text)
+        self.assertRegex(text, r"Sub-total\s+" + re.escape(expected["StotalDue"]))
+        self.assertRegex(text, r"TOTAL DUE\s+" + re.escape(expected["SgrandTotal"]))
+        self.assertEqual(sorted(os.listdir(self.data)), before)
+        with open(settings, "rb") as f:
+            self.assertEqual(f.read(), settings_bytes)
+        self.assertEqual(os.listdir(os.path.dirname(out)), ["invoice 10.pdf"])
+
+        missing = subprocess.run([DATA_TOOL, "invoice", "11", "--pdf", out + "2", self.data],
+                                 env=env, capture_output=True, text=True, check=False)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("no invoice numbered 11", missing.stderr)
+        self.assertFalse(os.path.exists(out + "2"))
+        with open(os.path.join(self.data, "clients.hvd"), "wb") as f:
+            f.write(b"not an archive")
+        for args in (["invoice", "10", self.data], ["invoice", "--pdf", out + "4"],
+                     ["invoice", "10", "--pdf"]):
+            usage = data_tool(*args)
+            self.assertEqual(usage.returncode, 2, args)
+            self.assertIn("invoice NUMBER --pdf OUT.pdf", usage.stderr)
+        unreadable = subprocess.run([DATA_TOOL, "invoice", "10", "--pdf", out + "3", self.data],
+                                    env=env, capture_output=True, text=True, check=False)
+        self.assertEqual(unreadable.returncode, 1)
+        self.assertIn("clients.hvd", unreadable.stderr)
+        self.assertFalse(os.path.exists(out + "3"))
 
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
     DATA_TOOL = os.path.abspath(sys.argv.pop(1))
+    INVOICE_TOOL = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -35,7 +35,15 @@ appController& HeadlessApp::start() {
     ControllerServices services{
         alerts,      notices, panels, sheets,        workspace,  StringsTable::english(),
         activeLog(), clock,   random, notifications, *settings_, dataFolder_,
-        siteRoot_};
+        siteRoot_,   printing};
+    services.makePreferenceController = [this](const RecordContextPtr& records) {
+        auto window = std::make_unique<HeadlessPreferencesWindow>();
+        preferencesWindow_ = window.get();
+        PreferenceServices prefs{alerts,      notices, panels,     StringsTable::english(),
+                                 activeLog(), clock,   *settings_, dataFolder_,
+                                 records};
+        return std::make_unique<PreferenceController>(std::move(prefs), std::move(window));
+    };
     controller_ = std::make_unique<appController>(std::move(services));
     MainWindowOutlets outlets;
     outlets.mainTabView = &tabView;
@@ -46,12 +54,19 @@ appController& HeadlessApp::start() {
     outlets.invoicesView = &invoicesView;
     outlets.notesWindow = &notesWindow;
     outlets.txtNotesEntry = &txtNotesEntry;
+    outlets.invoiceSheet = invoiceSheet.outlets();
     controller_->setOutlets(outlets);
     return *controller_;
 }
 
 void HeadlessApp::stop() {
     controller_.reset();
+    preferencesWindow_ = nullptr;
+}
+
+PreferenceController* HeadlessApp::preferences() const {
+    return controller_ ? dynamic_cast<PreferenceController*>(controller_->preferenceController())
+                       : nullptr;
 }
 
 std::string HeadlessApp::dataFile(int kind) const {

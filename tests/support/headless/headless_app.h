@@ -9,6 +9,8 @@
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "storage/settings.h"
+#include "support/headless/headless_invoice_sheet.h"
+#include "support/headless/headless_preferences.h"
 #include "support/headless/headless_services.h"
 #include "support/headless/headless_views.h"
 #include "support/manual_clock.h"
@@ -68,6 +70,13 @@ public:
     HeadlessTableView invoicesView{"invoices"};
     HeadlessWindow notesWindow{"notes"};
     HeadlessTextView txtNotesEntry;
+    HeadlessPrinting printing;
+    HeadlessInvoiceSheet invoiceSheet;
+
+    // The preferences window, once the controller has opened the preferences (null before).
+    HeadlessPreferencesWindow* preferencesWindow() const { return preferencesWindow_; }
+    // The preferences controller, once made (null before).
+    PreferenceController* preferences() const;
 
 private:
     std::vector<HeadlessTableView*> tables();
@@ -79,6 +88,7 @@ private:
     NullLog nullLog_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<appController> controller_;
+    HeadlessPreferencesWindow* preferencesWindow_ = nullptr;
 };
 
 }  // namespace billable

@@ -114,6 +114,33 @@ private:
     std::vector<std::string> opened_;
 };
 
+struct PrintRecord {
+    enum class Kind { Print, Pdf } kind;
+    const View* view = nullptr;
+    PrintMargins margins;  // Print only
+    std::string path;      // Pdf only
+};
+
+// Printing that prints nothing: it records what it was asked and answers as told.
+class HeadlessPrinting : public Printing {
+public:
+    PrintResult printView(View& view, const PrintMargins& margins) override {
+        calls_.push_back({PrintRecord::Kind::Print, &view, margins, {}});
+        return nextResult_;
+    }
+    PrintResult saveViewAsPdf(View& view, const std::string& path) override {
+        calls_.push_back({PrintRecord::Kind::Pdf, &view, {}, path});
+        return nextResult_;
+    }
+    // What every later call answers.
+    void setResult(PrintResult result) { nextResult_ = std::move(result); }
+    const std::vector<PrintRecord>& calls() const { return calls_; }
+
+private:
+    PrintResult nextResult_;
+    std::vector<PrintRecord> calls_;
+};
+
 // random() draws told in advance; once they are used up it goes on with a fixed pseudo-random
 // sequence of its own, so that loops that draw until they find something new always end.
 class ScriptedRandom : public RandomSource {

@@ -115,4 +115,55 @@ private:
     std::vector<std::string> shownPaths_;
 };
 
+class HeadlessButton : public Button {
+public:
+    void setTitle(const std::string& title) override { title_ = title; }
+    int state() const override { return state_; }
+    void setState(int state) override { state_ = state; }
+    const std::string& title() const { return title_; }
+
+private:
+    std::string title_;
+    int state_ = 0;
+};
+
+// Two radio buttons of one group: turning one on turns the other off, as the window's do.
+class HeadlessRadioPair {
+public:
+    HeadlessRadioPair() : first(*this), second(*this) {}
+    class Radio : public Button {
+    public:
+        explicit Radio(HeadlessRadioPair& pair) : pair_(pair) {}
+        void setTitle(const std::string&) override {}
+        int state() const override { return state_; }
+        void setState(int state) override;
+
+    private:
+        friend class HeadlessRadioPair;
+        HeadlessRadioPair& pair_;
+        int state_ = 0;
+    };
+    Radio first, second;
+};
+
+inline void HeadlessRadioPair::Radio::setState(int state) {
+    // As in a group of radio buttons, the one that is on cannot be turned off by itself.
+    if (state == 1) {
+        pair_.first.state_ = 0;
+        pair_.second.state_ = 0;
+        state_ = 1;
+    }
+}
+
+class HeadlessTabLabels : public TabLabels {
+public:
+    void setLabel(int index, const std::string& label) override { labels_[index] = label; }
+    const std::map<int, std::string>& labels() const { return labels_; }
+
+private:
+    std::map<int, std::string> labels_;
+};
+
+class HeadlessView : public View {};
+
 }  // namespace billable

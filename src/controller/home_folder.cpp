@@ -1,0 +1,11 @@
+#include "controller/home_folder.h"
+
+#include <QDir>
+
+namespace billable {
+
+std::string userHomeFolder() {
+    return QDir::homePath().toStdString();
+}
+
+}  // namespace billable

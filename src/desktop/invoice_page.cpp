@@ -1,0 +1,472 @@
+#include "desktop/invoice_page.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringList>
+#include <QTextLayout>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace billable {
+
+namespace {
+
+// Sizes in points. Fonts are sized in the painter's unit, so a page lays out the same on screen,
+// on paper and in a PDF.
+constexpr int kTitleSize = 24;
+constexpr int kNameSize = 14;
+constexpr int kEmphasisSize = 11;
+constexpr int kBodySize = 10;
+constexpr int kLabelSize = 8;
+constexpr int kTotalSize = 12;
+constexpr double kLineGap = 2.5;       // between the lines of a text
+constexpr double kRowGap = 3.0;        // between the rows of a list of labelled values
+constexpr double kParagraphGap = 2.0;  // between the lines of a services or materials text
+constexpr double kFooterHeight = 22.0;
+
+const QColor kInk(0x22, 0x26, 0x2e);
+const QColor kMuted(0x6b, 0x72, 0x80);
+const QColor kAccent(0x1f, 0x3a, 0x5f);
+const QColor kRuleColor(0xc9, 0xcf, 0xd8);
+const QColor kBand(0xee, 0xf2, 0xf7);
+const QColor kOnAccent(0xff, 0xff, 0xff);
+
+QFont pageFont(int size, bool bold = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont labelFont() {
+    QFont font = pageFont(kLabelSize, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
+// "City, State Zip", leaving out what is empty.
+QString placeLine(const QString& city, const QString& state, const QString& zip) {
+    QString line = city;
+    if (!state.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + state;
+    if (!zip.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + zip;
+    return line;
+}
+
+// The lines of a multi-line text, without the empty lines it starts or ends with.
+QStringList textLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    while (!lines.isEmpty() && lines.front().trimmed().isEmpty()) lines.removeFirst();
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+QPageSize defaultInvoicePageSize() {
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+struct InvoicePageLayout::Impl {
+    struct Item {
+        enum class Kind { Text, Line, Rule, Fill, Image } kind = Kind::Text;
+        const QTextLayout* text = nullptr;
+        int line = 0;
+        QPointF at;
+        QColor color;
+        QLineF rule;
+        double ruleWidth = 0.5;
+        QRectF rect;
+    };
+    std::vector<std::unique_ptr<QTextLayout>> texts;
+    std::vector<std::vector<Item>> pages;
+    QImage image;
+};
+
+namespace {
+
+// Lays the page out: places texts, rules and bands on pages, flowing the long texts on.
+class PageBuilder {
+public:
+    PageBuilder(const InvoicePageData& data, QSizeF pageSize, InvoicePageLayout::Impl& out)
+        : d_(data),
+          out_(out),
+          left_(kInvoiceInnerMargin),
+          right_(std::max(pageSize.width() - kInvoiceInnerMargin, left_ + 100.0)),
+          top_(kInvoiceInnerMargin),
+          bottom_(std::max(pageSize.height() - kInvoiceInnerMargin - kFooterHeight, top_ + 200.0)),
+          footerY_(bottom_ + 8.0) {
+        out_.pages.emplace_back();
+    }
+
+    void build() {
+        double y = firstPageHeader();
+        y = billTo(y);
+        flow_ = y;
+        section(QObject::tr("SERVICES"), d_.services);
+        section(QObject::tr("MATERIALS"), d_.materials);
+        totals();
+        footers();
+    }
+
+private:
+    using ImplItem = InvoicePageLayout::Impl::Item;
+
+    double width() const { return right_ - left_; }
+    std::vector<ImplItem>& page() { return out_.pages.back(); }
+
+    // A text wrapped to `w`, its lines laid out from (0, 0); its height in `height`.
+    const QTextLayout* layoutText(const QString& text, const QFont& font, double w,
+                                  Qt::Alignment align, double& height) {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option(align);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        double y = 0.0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(w);
+            line.setPosition(QPointF(0.0, y));
+            y += line.height() + kLineGap;
+        }
+        layout->endLayout();
+        height = std::max(0.0, y - kLineGap);
+        out_.texts.push_back(std::move(layout));
+        return out_.texts.back().get();
+    }
+
+    // Places a wrapped text at (x, y) on the current page; returns its height.
+    double text(double x, double y, double w, const QString& s, const QFont& font,
+                const QColor& color, Qt::Alignment align = Qt::AlignLeft) {
+        double height = 0.0;
+        const QTextLayout* layout = layoutText(s, font, w, align, height);
+        ImplItem item;
+        item.kind = ImplItem::Kind::Text;
+        item.text = layout;
+        item.at = QPointF(x, y);
+        item.color = color;
+        page().push_back(item);
+        return height;
+    }
+
+    void rule(double y, const QColor& color, double lineWidth, double x0, double x1) {
+        ImplItem item;
+        item.kind = ImplItem::Kind::Rule;
+        item.rule = QLineF(x0, y, x1, y);
+        item.ruleWidth = lineWidth;
+        item.color = color;
+        page().push_back(item);
+    }
+
+    void fill(const QRectF& rect, const QColor& color) {
+        ImplItem item;
+        item.kind = ImplItem::Kind::Fill;
+        item.rect = rect;
+        item.color = color;
+        page().push_back(item);
+    }
+
+    // A label and its value on one row of a column; returns the row's height.
+    double labelledRow(double x, double y, double w, double labelWidth, const QString& label,
+                       const QString& value) {
+        const double labelHeight = text(x, y + 1.5, labelWidth, label, labelFont(), kMuted);
+        const double valueHeight = text(x + labelWidth, y, w - labelWidth, value,
+                                        pageFont(kBodySize), kInk, Qt::AlignRight);
+        return std::max(labelHeight, valueHeight) + kRowGap;
+    }
+
+    // Labelled values one below the other from `y`; returns the y below the last.
+    double labelledRows(double x, double y, double w, double labelWidth,
+                        std::initializer_list<std::pair<QString, InvoiceField>> rows) {
+        for (const auto& [label, field] : rows)
+            y += labelledRow(x, y, w, labelWidth, label, d_[field]);
+        return y;
+    }
+
+    double firstPageHeader() {
+        const double leftWidth = width() * 0.56;
+        const double rightX = left_ + width() * 0.60;
+        const double rightWidth = right_ - rightX;
+
+        double yl = top_;
+        if (!d_.image.isNull()) {
+            QSizeF size =
+                QSizeF(d_.image.size())
+                    .scaled(QSizeF(std::min(kInvoiceImageWidth, leftWidth), kInvoiceImageHeight),
+                            Qt::KeepAspectRatio);
+            ImplItem item;
+            item.kind = ImplItem::Kind::Image;
+            item.rect = QRectF(QPointF(left_, yl), size);
+            page().push_back(item);
+            out_.image = d_.image;
+            yl += size.height() + 12.0;
+        }
+        yl +=
+            text(left_, yl, leftWidth, d_[InvoiceField::MyName], pageFont(kNameSize, true), kInk) +
+            4.0;
+        const QString place =
+            placeLine(d_[InvoiceField::MyCity], d_[InvoiceField::MyState], d_[InvoiceField::MyZip]);
+        for (const QString& line :
+             {d_[InvoiceField::MyAddress], place, d_[InvoiceField::MyPhone]}) {
+            if (line.isEmpty()) continue;
+            yl += text(left_, yl, leftWidth, line, pageFont(kBodySize), kInk) + kRowGap;
+        }
+
+        double yr = top_;
+        yr += text(rightX, yr, rightWidth, QObject::tr("INVOICE"), pageFont(kTitleSize, true),
+                   kAccent, Qt::AlignRight) +
+              14.0;
+        yr = labelledRows(rightX, yr, rightWidth, 78.0,
+                          {{QObject::tr("INVOICE NO."), InvoiceField::InvoiceNumber},
+                           {QObject::tr("DATE"), InvoiceField::InvoiceDate},
+                           {QObject::tr("TERMS"), InvoiceField::Terms}});
+
+        const double y = std::max(yl, yr) + 12.0;
+        rule(y, kAccent, 1.5, left_, right_);
+        return y + 16.0;
+    }
+
+    double billTo(double y) {
+        const double columnWidth = width() * 0.46;
+        const double rightX = left_ + width() * 0.52;
+        const double rightWidth = right_ - rightX;
+
+        double yl = y;
+        yl += text(left_, yl, columnWidth, QObject::tr("BILL TO"), labelFont(), kMuted) + 5.0;
+        yl += text(left_, yl, columnWidth, d_[InvoiceField::ClientName],
+                   pageFont(kEmphasisSize, true), kInk) +
+              kRowGap;
+        const QString place = placeLine(d_[InvoiceField::ClientCity], d_[InvoiceField::ClientState],
+                                        d_[InvoiceField::ClientZip]);
+        for (const QString& line : {d_[InvoiceField::ClientAddress], place}) {
+            if (line.isEmpty()) continue;
+            yl += text(left_, yl, columnWidth, line, pageFont(kBodySize), kInk) + kRowGap;
+        }
+
+        double yr = y;
+        yr += text(rightX, yr, rightWidth, QObject::tr("PROJECT"), labelFont(), kMuted) + 5.0;
+        yr += text(rightX, yr, rightWidth, d_[InvoiceField::ProjectName],
+                   pageFont(kEmphasisSize, true), kInk) +
+              kRowGap + 2.0;
+        yr = labelledRows(rightX, yr, rightWidth, 90.0,
+                          {{QObject::tr("START DATE"), InvoiceField::StartDate},
+                           {QObject::tr("END DATE"), InvoiceField::EndDate},
+                           {QObject::tr("APPROVED BY"), InvoiceField::ApprovedBy},
+                           {QObject::tr("CHECK NO."), InvoiceField::CheckNumber}});
+        return std::max(yl, yr) + 14.0;
+    }
+
+    // Later pages start with the invoice's number and the business name.
+    double continuationHeader() {
+        double y = top_;
+        const double h =
+            text(left_, y, width() * 0.6,
+                 QObject::tr("Invoice %1 (continued)").arg(d_[InvoiceField::InvoiceNumber]),
+                 pageFont(kEmphasisSize, true), kAccent);
+        text(left_ + width() * 0.6, y, width() * 0.4, d_[InvoiceField::MyName], pageFont(kBodySize),
+             kMuted, Qt::AlignRight);
+        y += h + 8.0;
+        rule(y, kAccent, 1.0, left_, right_);
+        return y + 14.0;
+    }
+
+    void newPage() {
+        out_.pages.emplace_back();
+        flow_ = continuationHeader();
+        continuationTop_ = flow_;
+    }
+
+    // Starts a new page unless `height` fits below the flow (an empty page takes anything).
+    void ensureRoom(double height) {
+        if (flow_ + height > bottom_ && flow_ > firstFlowOnPage()) newPage();
+    }
+    // Where the flow starts on the current page (the first page's header always counts as
+    // something on it).
+    double firstFlowOnPage() const { return out_.pages.size() == 1 ? 0.0 : continuationTop_; }
+
+    void section(const QString& title, const QString& body) {
+        QStringList lines = textLines(body);
+        if (lines.isEmpty()) lines << QStringLiteral("\u2014");
+        // Each line of the text wrapped on its own, so that pages break between lines.
+        std::vector<std::pair<const QTextLayout*, double>> paragraphs;
+        const double indent = 8.0;
+        for (const QString& line : lines) {
+            double height = 0.0;
+            const QTextLayout* layout =
+                layoutText(line, pageFont(kBodySize), width() - 2 * indent, Qt::AlignLeft, height);
+            paragraphs.emplace_back(layout, height);
+        }
+        const double bandHeight = 18.0;
+        const QTextLayout* first = paragraphs.front().first;
+        const double firstLine = first->lineCount() > 0 ? first->lineAt(0).height() : 12.0;
+        // The heading stays with the text's first line.
+        ensureRoom(bandHeight + 6.0 + firstLine);
+        fill(QRectF(left_, flow_, width(), bandHeight), kBand);
+        text(left_ + indent, flow_ + 5.0, width() - 2 * indent, title, labelFont(), kAccent);
+        flow_ += bandHeight + 6.0;
+        for (const auto& [layout, height] : paragraphs) {
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                ensureRoom(line.height());
+                ImplItem item;
+                item.kind = ImplItem::Kind::Line;
+                item.text = layout;
+                item.line = i;
+                item.at = QPointF(left_ + indent, flow_ - line.y());
+                item.color = kInk;
+                page().push_back(item);
+                flow_ += line.height() + kLineGap;
+            }
+            flow_ += kParagraphGap;
+        }
+        flow_ += 12.0;
+    }
+
+    void totals() {
+        const std::pair<QString, InvoiceField> rows[] = {
+            {QObject::tr("Hours"), InvoiceField::Hours},
+            {QObject::tr("Rate"), InvoiceField::Rate},
+            {QObject::tr("Sub-total"), InvoiceField::SubTotal},
+            {QObject::tr("Materials"), InvoiceField::MaterialsTotal},
+            {QObject::tr("Deposit"), InvoiceField::Deposit},
+        };
+        const double boxWidth = std::min(250.0, width());
+        const double x = right_ - boxWidth;
+        const double pad = 8.0;
+        const double rowHeight = 17.0;
+        const double totalHeight = 26.0;
+        const double height = rowHeight * std::size(rows) + 6.0 + totalHeight;
+        ensureRoom(height);
+        double y = flow_;
+        for (const auto& [label, field] : rows) {
+            text(x + pad, y + 2.0, boxWidth * 0.5, label, pageFont(kBodySize), kMuted);
+            text(x + boxWidth * 0.4, y + 2.0, boxWidth * 0.6 - pad, d_[field], pageFont(kBodySize),
+                 kInk, Qt::AlignRight);
+            y += rowHeight;
+            rule(y - 2.0, kRuleColor, 0.5, x, right_);
+        }
+        y += 6.0;
+        fill(QRectF(x, y, boxWidth, totalHeight), kAccent);
+        text(x + pad, y + 6.5, boxWidth * 0.5, QObject::tr("TOTAL DUE"),
+             pageFont(kEmphasisSize, true), kOnAccent);
+        text(x + boxWidth * 0.35, y + 5.5, boxWidth * 0.65 - pad, d_[InvoiceField::TotalDue],
+             pageFont(kTotalSize, true), kOnAccent, Qt::AlignRight);
+        flow_ = y + totalHeight;
+    }
+
+    // "Page 1 of 2" at the foot of every page of a longer invoice.
+    void footers() {
+        const int count = static_cast<int>(out_.pages.size());
+        if (count < 2) return;
+        for (int i = 0; i < count; ++i) {
+            double height = 0.0;
+            const QTextLayout* layout =
+                layoutText(QObject::tr("Page %1 of %2").arg(i + 1).arg(count), pageFont(kLabelSize),
+                           width(), Qt::AlignRight, height);
+            ImplItem item;
+            item.kind = ImplItem::Kind::Text;
+            item.text = layout;
+            item.at = QPointF(left_, footerY_);
+            item.color = kMuted;
+            out_.pages[static_cast<std::size_t>(i)].push_back(item);
+        }
+    }
+
+    const InvoicePageData& d_;
+    InvoicePageLayout::Impl& out_;
+    double left_, right_, top_, bottom_, footerY_;
+    double flow_ = 0.0;
+    double continuationTop_ = 0.0;
+};
+
+}  // namespace
+
+InvoicePageLayout::InvoicePageLayout(const InvoicePageData& data, QSizeF pageSize)
+    : pageSize_(pageSize), impl_(std::make_unique<Impl>()) {
+    PageBuilder(data, pageSize, *impl_).build();
+}
+
+InvoicePageLayout::~InvoicePageLayout() = default;
+
+int InvoicePageLayout::pageCount() const {
+    return static_cast<int>(impl_->pages.size());
+}
+
+void InvoicePageLayout::paintPage(QPainter& painter, int page) const {
+    if (page < 0 || page >= pageCount()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Impl::Item& item : impl_->pages[static_cast<std::size_t>(page)]) {
+        switch (item.kind) {
+            case Impl::Item::Kind::Text:
+                painter.setPen(item.color);
+                item.text->draw(&painter, item.at);
+                break;
+            case Impl::Item::Kind::Line:
+                painter.setPen(item.color);
+                item.text->lineAt(item.line).draw(&painter, item.at);
+                break;
+            case Impl::Item::Kind::Rule:
+                painter.setPen(QPen(item.color, item.ruleWidth));
+                painter.drawLine(item.rule);
+                break;
+            case Impl::Item::Kind::Fill:
+                painter.fillRect(item.rect, item.color);
+                break;
+            case Impl::Item::Kind::Image:
+                painter.drawImage(item.rect, impl_->image);
+                break;
+        }
+    }
+    painter.restore();
+}
+
+bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device) {
+    const QRectF printable = device.pageLayout().paintRect(QPageLayout::Point);
+    const InvoicePageLayout layout(data, printable.size());
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const double scaleX = device.logicalDpiX() / 72.0;
+    const double scaleY = device.logicalDpiY() / 72.0;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        if (page > 0 && !device.newPage()) return false;
+        painter.save();
+        painter.scale(scaleX, scaleY);
+        layout.paintPage(painter, page);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+QByteArray invoicePdf(const InvoicePageData& data, const QPageSize& pageSize,
+                      const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(pageSize);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Billable"));
+        if (!paintInvoicePages(data, writer)) return {};
+    }
+    buffer.close();
+    return bytes;
+}
+
+}  // namespace billable

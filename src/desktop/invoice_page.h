@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPageSize>
+#include <QSizeF>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <memory>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace billable {
+
+// The texts of an invoice page, in the order the invoice sheet fills them.
+enum class InvoiceField : int {
+    MyName,
+    MyAddress,
+    MyCity,
+    MyState,
+    MyZip,
+    MyPhone,
+    InvoiceNumber,
+    ClientName,
+    ClientAddress,
+    ClientCity,
+    ClientState,
+    ClientZip,
+    ApprovedBy,
+    Terms,
+    ProjectName,
+    Hours,
+    Rate,
+    SubTotal,
+    MaterialsTotal,
+    Deposit,
+    TotalDue,
+    CheckNumber,
+    InvoiceDate,
+    StartDate,
+    EndDate,
+};
+inline constexpr std::size_t kInvoiceFieldCount = 25;
+
+// Everything an invoice page shows.
+struct InvoicePageData {
+    std::array<QString, kInvoiceFieldCount> fields;
+    QString services;
+    QString materials;
+    QImage image;  // null: no image
+
+    const QString& operator[](InvoiceField f) const { return fields[static_cast<std::size_t>(f)]; }
+    QString& operator[](InvoiceField f) { return fields[static_cast<std::size_t>(f)]; }
+};
+
+// The space kept free inside the printable area on every side, in points (15 mm): no printer
+// prints to the paper's edge.
+inline constexpr double kInvoiceInnerMargin = 15.0 * 72.0 / 25.4;
+
+// The largest the invoice image is drawn, in points.
+inline constexpr double kInvoiceImageWidth = 190.0;
+inline constexpr double kInvoiceImageHeight = 80.0;
+
+// A4, or Letter where the locale measures in inches.
+QPageSize defaultInvoicePageSize();
+
+// An invoice laid out on pages of one size: the business profile and the image at the head of the
+// first page, the client and the invoice's details, the services and materials texts (flowing on
+// to further pages when they are long) and the amounts. Every unit is a point, (0, 0) the top
+// left of the printable area.
+class InvoicePageLayout {
+public:
+    InvoicePageLayout(const InvoicePageData& data, QSizeF pageSize);
+    ~InvoicePageLayout();
+    InvoicePageLayout(const InvoicePageLayout&) = delete;
+    InvoicePageLayout& operator=(const InvoicePageLayout&) = delete;
+
+    int pageCount() const;
+    QSizeF pageSize() const { return pageSize_; }
+    // Paints page `page` (from 0) with the painter's unit a point.
+    void paintPage(QPainter& painter, int page) const;
+
+    // What the layout placed on each page (opaque).
+    struct Impl;
+
+private:
+    QSizeF pageSize_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Paints the invoice on a printer or PDF writer: every page of its printable area, each after
+// the first on a new sheet. False when the device could not be painted on.
+bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device);
+
+// The invoice as a PDF document of `pageSize` (no page margins: the inner margin keeps the text
+// off the edge), its text searchable and its image embedded. Empty when it could not be made.
+QByteArray invoicePdf(const InvoicePageData& data, const QPageSize& pageSize, const QString& title);
+
+}  // namespace billable

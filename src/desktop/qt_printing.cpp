@@ -1,0 +1,66 @@
+#include "desktop/qt_printing.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "storage/data_files.h"
+
+namespace billable {
+
+namespace {
+
+const PagedView* pagedOf(View& view) {
+    return dynamic_cast<const PagedView*>(&view);
+}
+
+PrintResult failure(std::string reason) {
+    return {false, std::move(reason)};
+}
+
+}  // namespace
+
+PrintResult savePdfFile(const PagedView& view, const std::string& path) {
+    const QByteArray pdf = view.pdfDocument();
+    if (pdf.isEmpty()) return failure("The PDF document could not be made.");
+    const IoResult written = writeFileAtomically(
+        path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written.ok) return failure(written.error);
+    return {};
+}
+
+QtPrinting::QtPrinting() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+QtPrinting::~QtPrinting() = default;
+
+PrintResult QtPrinting::printView(View& view, const PrintMargins& margins) {
+    const PagedView* paged = pagedOf(view);
+    if (!paged) return failure("This view cannot be printed.");
+    // The bottom margin stays as the print settings have it.
+    const double bottom = printer_->pageLayout().margins(QPageLayout::Point).bottom();
+    printer_->setPageMargins(QMarginsF(margins.left, margins.top, margins.right, bottom),
+                             QPageLayout::Point);
+    bool accepted = false;
+    if (nextAnswer_) {
+        accepted = *nextAnswer_;
+        nextAnswer_.reset();
+    } else {
+        ++dialogsShown_;
+        QPrintDialog dialog(printer_.get(), QApplication::activeWindow());
+        dialog.setWindowTitle(QObject::tr("Print Invoice"));
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted) return {};
+    if (!paged->paintPages(*printer_))
+        return failure("The printer could not be started. Check that it is connected and on.");
+    return {};
+}
+
+PrintResult QtPrinting::saveViewAsPdf(View& view, const std::string& path) {
+    const PagedView* paged = pagedOf(view);
+    if (!paged) return failure("This view cannot be saved as a PDF.");
+    return savePdfFile(*paged, path);
+}
+
+}  // namespace billable
