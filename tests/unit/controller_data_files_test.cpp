@@ -240,16 +240,16 @@ TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
 class ChangeTracking : public ControllerDataFiles {
 protected:
     void SetUp() override {
-        c = &app.start();
-        c->addClient();
+        controller = &app.start();
+        controller->addClient();
         app.clientsView.selectRow(0);
-        c->addProject();
+        controller->addProject();
         app.projectsView.selectRow(0);
-        c->addSession();
-        InvoicePtr invoice = Invoice::create(c->recordContext());
+        controller->addSession();
+        InvoicePtr invoice = Invoice::create(controller->recordContext());
         invoice->setInvoiceNumber("1");
         invoice->setTotalTime("1:0:0");
-        c->setInvoices({invoice});
+        controller->setInvoices({invoice});
         saveAll();
         remember();
     }
@@ -269,7 +269,7 @@ protected:
         remember();
         return kinds;
     }
-    appController* c = nullptr;
+    appController* controller = nullptr;
     std::array<ino_t, 4> inodes{};
 };
 
@@ -353,7 +353,7 @@ TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
          {}},
     };
     for (const Case& test : cases) {
-        test.change(*c, app);
+        test.change(*controller, app);
         saveAll();
         EXPECT_EQ(written(), test.files) << test.what;
     }
