@@ -1,6 +1,8 @@
 // The controller's work that grows with the stored sessions.
 //
 //   BM_ComputeTotalTime/N    every project's total over N stored sessions (1,000 projects).
+//   BM_SaveUnchanged/N       a save in which no list changed (a tab switch, a reload): every
+//                            file found to be the one last written, nothing encoded.
 //   BM_AddSessionAndSave/N   one addSession: the session made and listed, and the row-count
 //                            query of its table saving the four files (the sessions file
 //                            written atomically with fsync; unchanged files are left alone).
@@ -71,6 +73,14 @@ void BM_ComputeTotalTime(benchmark::State& state) {
     for (const ProjectPtr& p : c.arrProjects()) withTime += p->totalTime() != "0:0:0";
     state.counters["projects_with_time"] = static_cast<double>(withTime);
 }
+
+void BM_SaveUnchanged(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    for (auto _ : state) loaded.app().notifications.post(kDataAddedNotification, &c);
+}
+
+BENCHMARK(BM_SaveUnchanged)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 void BM_AddSessionAndSave(benchmark::State& state) {
     LoadedController loaded(static_cast<std::size_t>(state.range(0)));

@@ -262,7 +262,7 @@ void KeyedArchiver::beginRecord(std::string_view className) {
 }
 
 void KeyedArchiver::encodeString(std::string_view key, const OptString& value) {
-    impl_->addField(key, value, [this](const std::string& text, KeyInfo& info) {
+    impl_->addField(key, value, [this](const Text& text, KeyInfo& info) {
         return impl_->textUid(text, info);
     });
 }
