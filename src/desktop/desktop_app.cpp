@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include "desktop/qt_preferences_window.h"
@@ -89,10 +91,26 @@ DesktopApp::~DesktopApp() {
 }
 
 void DesktopApp::show() {
+    window_->installEventFilter(this);
     window_->show();
+}
+
+bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        // After this paint is on screen, not inside it.
+        QTimer::singleShot(0, this, &DesktopApp::windowPainted);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopApp::windowPainted() {
+    window_->removeEventFilter(this);
+    if (terminated_) return;
     // The tab in front asks for its rows, as a table does when it first appears.
     const std::optional<Tab> front = tabAt(window_->outlets().mainTabView->selectedIndex());
     if (front) window_->table(*front).becameFront();
+    shown_ = true;
     controller_->windowDidShow();
 }
 

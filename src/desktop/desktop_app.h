@@ -35,8 +35,12 @@ public:
     explicit DesktopApp(DesktopAppOptions options = {});
     ~DesktopApp() override;
 
-    // Shows the main window, then lets the controller tell what could not be read at start-up.
+    // Shows the main window. Once it has painted, the tab in front asks for its rows (which saves
+    // every file that needs it) and the controller tells what could not be read at start-up: a
+    // large data folder does not keep the window from appearing.
     void show();
+    // The window has shown and its front table has its rows.
+    bool shown() const { return shown_; }
     // Posts the will-terminate notification (once), which saves every data file.
     void terminate();
     // File > Quit: terminate, then leave the event loop.
@@ -58,7 +62,12 @@ public:
     // The address of the help pages installed with the application (a file:// address).
     static std::string installedSiteRoot();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void windowPainted();
+
     std::unique_ptr<QtLog> ownLog_;
     Log& log_;
     SystemClock systemClock_;
@@ -75,6 +84,8 @@ private:
     std::unique_ptr<appController> controller_;
     std::unique_ptr<MainWindow> window_;
     bool terminated_ = false;
+    bool painted_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace billable

@@ -262,9 +262,8 @@ void KeyedArchiver::beginRecord(std::string_view className) {
 }
 
 void KeyedArchiver::encodeString(std::string_view key, const OptString& value) {
-    impl_->addField(key, value, [this](const Text& text, KeyInfo& info) {
-        return impl_->textUid(text, info);
-    });
+    impl_->addField(key, value,
+                    [this](const Text& text, KeyInfo& info) { return impl_->textUid(text, info); });
 }
 
 void KeyedArchiver::encodeDate(std::string_view key, const OptDate& value) {

@@ -7,18 +7,6 @@
 
 namespace billable {
 
-Text::Block* Text::block() const noexcept {
-    Block* b;
-    std::memcpy(&b, raw_, sizeof b);
-    return b;
-}
-
-std::uint32_t Text::sharedSize() const noexcept {
-    std::uint32_t size;
-    std::memcpy(&size, raw_ + sizeof(Block*), sizeof size);
-    return size;
-}
-
 void Text::setShared(Block* b, std::uint32_t size) noexcept {
     std::memcpy(raw_, &b, sizeof b);
     std::memcpy(raw_ + sizeof(Block*), &size, sizeof size);
@@ -42,34 +30,7 @@ Text::Text(std::string_view text) {
     setShared(b, static_cast<std::uint32_t>(text.size()));
 }
 
-Text::Text(const Text& other) noexcept {
-    std::memcpy(raw_, other.raw_, sizeof raw_);
-    if (isShared()) block()->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-Text::Text(Text&& other) noexcept {
-    std::memcpy(raw_, other.raw_, sizeof raw_);
-    other.clearInline();
-}
-
-Text& Text::operator=(const Text& other) noexcept {
-    if (this == &other) return *this;
-    if (other.isShared()) other.block()->references.fetch_add(1, std::memory_order_relaxed);
-    release();
-    std::memcpy(raw_, other.raw_, sizeof raw_);
-    return *this;
-}
-
-Text& Text::operator=(Text&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    std::memcpy(raw_, other.raw_, sizeof raw_);
-    other.clearInline();
-    return *this;
-}
-
-void Text::release() noexcept {
-    if (!isShared()) return;
+void Text::releaseShared() noexcept {
     Block* b = block();
     if (b->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         b->~Block();

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -25,10 +26,28 @@ public:
     Text(std::string_view text);
     Text(const std::string& text) : Text(std::string_view(text)) {}
     Text(const char* text) : Text(std::string_view(text)) {}
-    Text(const Text& other) noexcept;
-    Text(Text&& other) noexcept;
-    Text& operator=(const Text& other) noexcept;
-    Text& operator=(Text&& other) noexcept;
+    Text(const Text& other) noexcept {
+        std::memcpy(raw_, other.raw_, sizeof raw_);
+        if (isShared()) block()->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    Text(Text&& other) noexcept {
+        std::memcpy(raw_, other.raw_, sizeof raw_);
+        other.clearInline();
+    }
+    Text& operator=(const Text& other) noexcept {
+        if (this == &other) return *this;
+        if (other.isShared()) other.block()->references.fetch_add(1, std::memory_order_relaxed);
+        release();
+        std::memcpy(raw_, other.raw_, sizeof raw_);
+        return *this;
+    }
+    Text& operator=(Text&& other) noexcept {
+        if (this == &other) return *this;
+        release();
+        std::memcpy(raw_, other.raw_, sizeof raw_);
+        other.clearInline();
+        return *this;
+    }
     ~Text() { release(); }
 
     std::string_view view() const noexcept { return {data(), size()}; }
@@ -72,14 +91,26 @@ private:
     unsigned char tag() const noexcept { return raw_[kTag]; }
     bool isShared() const noexcept { return tag() == kShared; }
     const char* inlineBytes() const noexcept { return reinterpret_cast<const char*>(raw_); }
-    Block* block() const noexcept;
-    std::uint32_t sharedSize() const noexcept;
+    Block* block() const noexcept {
+        Block* b;
+        std::memcpy(&b, raw_, sizeof b);
+        return b;
+    }
+    std::uint32_t sharedSize() const noexcept {
+        std::uint32_t size;
+        std::memcpy(&size, raw_ + sizeof(Block*), sizeof size);
+        return size;
+    }
     void setShared(Block* block, std::uint32_t size) noexcept;
     void clearInline() noexcept {
         raw_[0] = 0;
         raw_[kTag] = 0;
     }
-    void release() noexcept;
+    void release() noexcept {
+        if (isShared()) releaseShared();
+    }
+    // Drops this copy's reference to its block, freeing the block with the last one.
+    void releaseShared() noexcept;
 
     alignas(8) unsigned char raw_[24];
 };

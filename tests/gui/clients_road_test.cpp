@@ -80,8 +80,7 @@ void ClientsRoadTest::windowShowsFiveNamedTabsAndAccessibleControls() {
 
 void ClientsRoadTest::addEditAndDeleteClient() {
     AppUnderTest t("road");
-    t.app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
+    QVERIFY(t.showWindow());
     QTableView* clients = t.tableOf(Tab::Clients);
     const std::string file = t.dataFile("clients.hvd");
 
@@ -121,8 +120,7 @@ void ClientsRoadTest::addEditAndDeleteClient() {
 
 void ClientsRoadTest::declinedDeletionKeepsTheClient() {
     AppUnderTest t("declined");
-    t.app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
+    QVERIFY(t.showWindow());
     QTableView* clients = t.tableOf(Tab::Clients);
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     clickCell(clients, cellAt(clients, 0, columns::clients(), "company"));
@@ -145,8 +143,7 @@ void ClientsRoadTest::declinedDeletionKeepsTheClient() {
 
 void ClientsRoadTest::quitSavesEditsNotYetSaved() {
     AppUnderTest t("quit");
-    t.app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
+    QVERIFY(t.showWindow());
     t.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.window()));
     QTest::keyClick(&t.window(), Qt::Key_N, Qt::ControlModifier);  // Add Client
@@ -194,8 +191,7 @@ void ClientsRoadTest::unreadableFileIsToldOnceTheWindowShows() {
         file.write(garbage);
     });
     QVERIFY(t.controller().arrClients().empty());
-    t.app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t.window()));
+    QVERIFY(t.showWindow());
     QMessageBox* notice = nullptr;
     QTRY_VERIFY((notice = t.window().findChild<QMessageBox*>("noticePanel")) &&
                 notice->isVisible());

@@ -18,12 +18,6 @@ using namespace billable::guitest;
 
 namespace {
 
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
 // Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor
 // stays open.
 QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString& text) {
@@ -74,7 +68,7 @@ void DataSafetyRoadTest::typedTextSurvivesATabChange_data() {
 void DataSafetyRoadTest::typedTextSurvivesATabChange() {
     QFETCH(int, how);
     AppUnderTest t(QStringLiteral("tab-change-%1").arg(how));
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     QTableView* clients = t.tableOf(Tab::Clients);
     QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
@@ -93,7 +87,7 @@ void DataSafetyRoadTest::typedTextSurvivesATabChange() {
 
 void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
     AppUnderTest t("rename-then-add-session");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     clickCell(t.tableOf(Tab::Clients),
               cellAt(t.tableOf(Tab::Clients), 0, columns::clients(), "company"));
@@ -112,7 +106,7 @@ void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
 // after space comes back saves the edit.
 void DataSafetyRoadTest::aFailedSaveAtQuitIsAskedAboutAndRetried() {
     AppUnderTest t("quit-with-a-failing-save");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     const std::string folder = t.app->dataFolder();
     blockFolder(folder);
@@ -151,7 +145,7 @@ void DataSafetyRoadTest::notesInTheOpenSheetSurviveATerminationSignal() {
     AppUnderTest t("notes-on-sigterm");
     QuitOnSignals quitOnSignals;
     connect(&quitOnSignals, &QuitOnSignals::quitRequested, t.app.get(), &DesktopApp::quit);
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     clickCell(t.tableOf(Tab::Clients),
               cellAt(t.tableOf(Tab::Clients), 0, columns::clients(), "company"));

@@ -98,9 +98,7 @@ private slots:
 void ExportRoadTest::exportThroughTheSavePanel() {
     AppUnderTest t("export");
     storeRoofSessions(t.controller());
-    t.app->show();
-    t.window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&t.window()));
+    QVERIFY(t.showAndActivate());
     t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Projects));
     QTableView* projects = t.tableOf(Tab::Projects);
     clickCell(projects, cellAt(projects, 1, columns::projects(), "projectName"));

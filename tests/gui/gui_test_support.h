@@ -64,6 +64,19 @@ struct AppUnderTest {
         app = std::make_unique<DesktopApp>(options);
     }
 
+    // Shows the window and waits until it has painted and its front table has its rows.
+    bool showWindow() {
+        app->show();
+        return QTest::qWaitForWindowExposed(&window()) &&
+               QTest::qWaitFor([this] { return app->shown(); });
+    }
+    // The same, and gives the window the keyboard.
+    bool showAndActivate() {
+        if (!showWindow()) return false;
+        window().activateWindow();
+        return QTest::qWaitForWindowActive(&window());
+    }
+
     std::string dataFile(const char* name) const { return app->dataFolder() + "/" + name; }
     MainWindow& window() { return app->window(); }
     appController& controller() { return app->controller(); }

@@ -23,12 +23,6 @@ using namespace billable::guitest;
 
 namespace {
 
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
 bool pressShortcut(AppUnderTest& t, QKeyCombination keys) {
     t.window().activateWindow();
     if (!QTest::qWaitForWindowActive(&t.window())) return false;
@@ -75,7 +69,7 @@ void InvoicingRoadTest::profileInvoiceSheetAndPdf() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
     AppUnderTest t("invoicing");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
 
     // Edit > Preferences (Ctrl+,): the business profile and the day-first date format.
     QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_Comma));

@@ -19,13 +19,6 @@ namespace {
 const ColumnList& kSessionColumns = columns::sessions();
 const ColumnList& kProjectColumns = columns::projects();
 
-// Puts the window on screen and gives it the keyboard.
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
 // Presses a shortcut of the main window, as a person does once the window is active again (an
 // alert that just closed may have taken the activation with it).
 bool pressShortcut(AppUnderTest& t, Qt::Key key,
@@ -68,7 +61,7 @@ private slots:
 
 void TimeTrackingRoadTest::clockNotesAndTotal() {
     AppUnderTest t("road");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     addClientAndProject(t, "Acme Widgets Ltd", "Stock app");
 
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
@@ -162,7 +155,7 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
 
 void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     AppUnderTest t("midnight");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     addClientAndProject(t, "Nordlys Design AS", "Night shift");
     t.clock.set(dateFromLocalParts({2026, 12, 11, 23, 59, 0}));
     QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
@@ -190,7 +183,7 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
 
 void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     AppUnderTest t("quick");
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     addClientAndProject(t, "Blue Heron Cafe", "Menu website");
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);  // row 0: the project's
 
