@@ -4,8 +4,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "format/plist.h"
 #include "format/plist_unicode.h"
@@ -54,8 +56,7 @@ public:
         : xml_(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))) {}
 
     PlistValue parse() {
-        if (!xml_.readNextStartElement())
-            fail("the file is not a property list (no XML root element)");
+        if (!readRootElement()) fail("the file is not a property list (no XML root element)");
         if (xml_.name() != QLatin1String("plist")) {
             fail("the root element is <" + xml_.name().toString().toStdString() + ">, not <plist>");
         }
@@ -68,6 +69,24 @@ public:
     }
 
 private:
+    // Moves to the root element. The reader leaves external entities out of the texts that
+    // refer to them: a file whose document type declares one is refused rather than read without
+    // what they stand for (and nothing is ever fetched).
+    bool readRootElement() {
+        while (!xml_.atEnd()) {
+            xml_.readNext();
+            if (xml_.isStartElement()) return true;
+            if (!xml_.isDTD()) continue;
+            for (const QXmlStreamEntityDeclaration& entity : xml_.entityDeclarations()) {
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+                    fail("the document type declares the external entity \"" +
+                         entity.name().toString().toStdString() + "\", which is not read");
+                }
+            }
+        }
+        return false;
+    }
+
     [[noreturn]] void fail(const std::string& what) {
         throw ArchiveError("XML property list, line " + std::to_string(xml_.lineNumber()) + ": " +
                            what);
@@ -172,6 +191,12 @@ private:
         if (digits.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range) ||
             end != digits.data() + digits.size()) {
             fail("\"" + text + "\" is not a real number");
+        }
+        // Out of range, from_chars leaves the value alone: the number is an infinity (1e999) or
+        // a zero (1e-999), as strtod reads it in the C locale.
+        if (ec == std::errc::result_out_of_range) {
+            static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+            value = strtod_l(std::string(digits).c_str(), nullptr, cLocale);
         }
         return value;
     }
