@@ -247,6 +247,13 @@ std::vector<BrokenInput> brokenInputs() {
         p.offsetOverrides = {200};
         cases.push_back({"object offset beyond the objects", p.bytes(), "outside"});
     }
+    {
+        // [true] whose element's offset is where the offset table begins: its first byte, the
+        // offset 8 of the array, would read as false.
+        RawPlist p = raw({bytesOf({0xA1, 0x01}), bytesOf({0x09})});
+        p.offsetOverrides = {8, 11};
+        cases.push_back({"object offset at the offset table", p.bytes(), "outside"});
+    }
     cases.push_back(
         {"array refers out of range", raw({bytesOf({0xA1, 0x07})}).bytes(), "out of range"});
     cases.push_back({"array contains itself", raw({bytesOf({0xA1, 0x00})}).bytes(), "cycle"});
