@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -62,8 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!settings.writeSettings("invoiceImage", "/home/someone/logo.png")) std::abort();
         SettingsFile reread(path, log);
         if (reread.getDateFormatSetting() != dateFormat ||
-            reread.invoiceImage() != "/home/someone/logo.png")
+            reread.invoiceImage() != "/home/someone/logo.png") {
+            std::ifstream in(path, std::ios::binary);
+            const std::string written{std::istreambuf_iterator<char>(in), {}};
+            try {
+                parsePropertyList(written);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "the settings as written do not read: %s\n", e.what());
+            }
             std::abort();
+        }
     }
     return 0;
 }

@@ -173,7 +173,9 @@ TEST(PropertyListTest, ReadsXmlAsOtherWritersWriteIt) {
 }
 
 TEST(PropertyListTest, DatesBeforeTheReferenceDateSurviveXml) {
-    for (const Date d : {-978307200.0, -1.0, 0.0, 946684799.0, 4102444800.0}) {
+    // The last four lie beyond the years 0 to 9999 (a settings file rewritten in XML keeps them).
+    for (const Date d :
+         {-978307200.0, -1.0, 0.0, 946684799.0, 4102444800.0, 1e15, -1e15, 3e11, -7e10}) {
         EXPECT_EQ(parsePropertyList(writeXmlPropertyList(PlistValue::date(d))).asDate(), d) << d;
     }
 }
