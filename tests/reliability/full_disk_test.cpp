@@ -2,24 +2,15 @@
 // start-up, full between two saves, full at quit. Every time the old files stay byte for byte,
 // the user is told, the data stays in memory and reaches the disk once there is room again.
 //
-// As root the disk is a tmpfs of 1 MB mounted for the test (and remounted read-only); otherwise
-// the file-size limit (RLIMIT_FSIZE) makes every write fail as a full disk would, and a folder
-// without write permission stands in for a read-only disk.
+// The disk is a SmallDisk: a tmpfs of 1 MB as root, the file-size limit otherwise.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "reliability/small_disk.h"
 #include "support/headless/headless_app.h"
 #include "unit/test_support.h"
 
@@ -30,101 +21,6 @@ namespace fs = std::filesystem;
 
 using test::text;
 
-// A small disk at `folder` that the test can fill, empty again and make read-only.
-class SmallDisk {
-public:
-    enum class Kind { Tmpfs, FileSizeLimit };
-
-    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
-        fs::create_directories(folder_);
-        if (::geteuid() == 0 &&
-            ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0) {
-            kind_ = Kind::Tmpfs;
-            mounted_ = true;
-            return;
-        }
-        mountError_ = std::strerror(errno);
-        if (::getrlimit(RLIMIT_FSIZE, &saved_) == 0) {
-            kind_ = Kind::FileSizeLimit;
-            usable_ = true;
-            oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        }
-    }
-    ~SmallDisk() {
-        empty();
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-        if (kind_ == Kind::FileSizeLimit && usable_) std::signal(SIGXFSZ, oldHandler_);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    // Why the test cannot run here; empty when it can.
-    std::string unusable() const {
-        return mounted_ || usable_
-                   ? std::string()
-                   : "neither a tmpfs (" + mountError_ + ") nor a file-size limit can be set up";
-    }
-    Kind kind() const { return kind_; }
-
-    // Fills the disk until not one more byte fits.
-    void fill() {
-        if (kind_ == Kind::FileSizeLimit) {
-            rlimit none = saved_;
-            none.rlim_cur = 0;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-            return;
-        }
-        std::ofstream filler(folder_ + "/filler", std::ios::binary | std::ios::app);
-        for (const std::size_t piece : {std::size_t{65536}, std::size_t{4096}, std::size_t{1}}) {
-            const std::string bytes(piece, 'f');
-            while (filler.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) &&
-                   filler.flush()) {
-            }
-            filler.clear();
-        }
-        filler.close();
-        std::ofstream probe(folder_ + "/probe", std::ios::binary);
-        probe << "x";
-        probe.flush();
-        EXPECT_FALSE(probe.good()) << "the disk is not full";
-        fs::remove(folder_ + "/probe");
-    }
-    void empty() {
-        if (kind_ == Kind::FileSizeLimit) {
-            if (usable_) ::setrlimit(RLIMIT_FSIZE, &saved_);
-            return;
-        }
-        std::error_code ec;
-        fs::remove(folder_ + "/filler", ec);
-    }
-    // Read-only: the whole disk remounted, or (without root) `folder` made unwritable. False
-    // when neither is possible here.
-    bool makeReadOnly(const std::string& folder) {
-        if (mounted_)
-            return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-        if (::geteuid() == 0) return false;  // root writes into unwritable folders
-        readOnlyFolder_ = folder;
-        return ::chmod(folder.c_str(), 0555) == 0;
-    }
-    void makeWritable() {
-        if (mounted_) {
-            ASSERT_EQ(::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT, "size=1m"), 0);
-        } else if (!readOnlyFolder_.empty()) {
-            ::chmod(readOnlyFolder_.c_str(), 0755);
-        }
-    }
-
-private:
-    std::string folder_;
-    Kind kind_ = Kind::FileSizeLimit;
-    bool mounted_ = false;
-    bool usable_ = false;
-    std::string mountError_;
-    rlimit saved_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-    std::string readOnlyFolder_;
-};
-
 class FullDisk : public testing::Test {
 protected:
     void SetUp() override {
@@ -132,7 +28,7 @@ protected:
     }
 
     std::string root = test::makeTempDirForCurrentTest() + "/disk";
-    SmallDisk disk{root};
+    test::SmallDisk disk{root};
     std::unique_ptr<HeadlessApp> app = std::make_unique<HeadlessApp>(root);
 
     void saveAll() { app->notifications.post(kDataAddedNotification, &app->controller()); }
@@ -177,7 +73,7 @@ TEST_F(FullDisk, FullAtStartUp) {
     app->stop();
     const std::vector<std::string> before = filesOnDisk();
 
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     appController& c = app->start();  // reading needs no room
     c.windowDidShow();
     EXPECT_TRUE(app->notices.shown().empty());
@@ -202,7 +98,7 @@ TEST_F(FullDisk, FillingUpBetweenTwoSaves) {
     EXPECT_TRUE(app->notices.shown().empty());
     app->log.clear();
 
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     addClient("Second");
     saveAll();  // a run of failures is told once
     expectOneFailedSaveNotice();
@@ -223,7 +119,7 @@ TEST_F(FullDisk, FullAtQuit) {
     addClient("First");
     saveAll();
     const std::vector<std::string> before = filesOnDisk();
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     addClient("Typed just before quitting");
     const std::size_t notices = app->notices.shown().size();
 
@@ -248,7 +144,7 @@ TEST_F(FullDisk, QuitAnywayLeavesTheOldFilesWhole) {
     addClient("Kept");
     saveAll();
     const std::vector<std::string> before = filesOnDisk();
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     addClient("Lost by choice");
     app->terminate();
     app->alerts.queueAnswer(0);  // Quit Anyway
@@ -270,7 +166,7 @@ TEST_F(FullDisk, ReadOnlyDataFolder) {
     expectOneFailedSaveNotice();
     EXPECT_EQ(filesOnDisk(), before);
     EXPECT_EQ(c.arrClients().size(), 2u);
-    disk.makeWritable();
+    ASSERT_TRUE(disk.makeWritable());
     saveAll();
     EXPECT_EQ(companiesAfterARestart(), (std::vector<std::string>{"First", "Second"}));
 }
