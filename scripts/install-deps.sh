@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev  # libFuzzer, for the fuzz preset
 )
 
 missing=()

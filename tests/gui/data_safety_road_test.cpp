@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <csignal>
 #include <filesystem>
@@ -17,12 +16,6 @@ using namespace billable;
 using namespace billable::guitest;
 
 namespace {
-
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
 
 // Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor
 // stays open.
@@ -37,11 +30,6 @@ QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString
     editor->selectAll();
     QTest::keyClicks(editor, text);
     return editor;
-}
-
-void clickTab(AppUnderTest& t, int index) {
-    QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
 // Replaces the data folder by a plain file, so that every save fails (as on a full disk).

@@ -4,8 +4,6 @@
 // file at start-up is told too, and kept aside before anything is saved over it.
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <memory>
 
 #include "gui/gui_test_support.h"
@@ -15,17 +13,6 @@ using namespace billable;
 using namespace billable::guitest;
 
 namespace {
-
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
-void clickTab(AppUnderTest& t, int index) {
-    QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-}
 
 // The notice showing now, or null.
 QMessageBox* visibleNotice() {

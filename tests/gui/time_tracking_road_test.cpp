@@ -19,13 +19,6 @@ namespace {
 const ColumnList& kSessionColumns = columns::sessions();
 const ColumnList& kProjectColumns = columns::projects();
 
-// Puts the window on screen and gives it the keyboard.
-bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
 // Presses a shortcut of the main window, as a person does once the window is active again (an
 // alert that just closed may have taken the activation with it).
 bool pressShortcut(AppUnderTest& t, Qt::Key key,

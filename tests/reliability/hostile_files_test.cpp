@@ -161,7 +161,8 @@ std::vector<HostileFile> hostileFiles() {
     };
 }
 
-class HostileDataFile : public testing::TestWithParam<HostileFile> {
+// What reading sessions needs: a folder, the settings, the day normalisation.
+class ReadingSessions : public testing::Test {
 protected:
     std::string dir = test::makeTempDirForCurrentTest();
     std::string path = dir + "/sessions.hvd";
@@ -171,6 +172,8 @@ protected:
     DayNormaliser days{settings, clock, log};
     RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
 };
+
+class HostileDataFile : public ReadingSessions, public testing::WithParamInterface<HostileFile> {};
 
 TEST_P(HostileDataFile, IsReadWholeOrRefusedAndKept) {
     const HostileFile& hostile = GetParam();
@@ -232,13 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileDataFile, testing::ValuesIn(hostileFiles(
 
 // Every single-byte change of a small sessions file either reads with every record or is refused:
 // a damaged file is never read as a shorter or an empty list without a word.
-TEST(HostileDataFileSweep, NoByteChangeLosesRecordsSilently) {
-    const std::string dir = test::makeTempDir("hostile_sweep");
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    const RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
+using HostileDataFileSweep = ReadingSessions;
+
+TEST_F(HostileDataFileSweep, NoByteChangeLosesRecordsSilently) {
     const std::string good = fixture("sample_written_plainly.hvd");
     int refused = 0, read = 0;
     for (std::size_t i = 0; i < good.size(); ++i) {
