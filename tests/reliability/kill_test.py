@@ -176,8 +176,13 @@ class Run:
             now.append(iteration_of(records, field, name))
             self.checked[name] = (stamp, now[-1])
         for backup in os.listdir(os.path.join(self.folder, "backups")):
-            if ".tmp-" not in backup:
-                plistlib.load(open(os.path.join(self.folder, "backups", backup), "rb"))
+            if ".tmp-" in backup:
+                continue
+            try:
+                with open(os.path.join(self.folder, "backups", backup), "rb") as f:
+                    plistlib.load(f)
+            except Exception as e:
+                raise Fault(f"the backup {backup} does not parse: {e!r}")
         # The loop writes iteration k to the four files in order, starting at started_at + 1: the
         # files written last hold k, the others k - 1 (or what they held before, for the first).
         newest = now[0]
