@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth fonts-dejavu-core
   poppler-utils
+  clang libclang-rt-14-dev  # libFuzzer, for the fuzz preset
 )
 
 missing=()

@@ -54,7 +54,11 @@ public:
 
     // Opens the list under `rootKey` of the root dictionary and returns its number of records;
     // nothing when the root has no such key (which loads as an empty list).
-    std::optional<std::size_t> openRootList(std::string_view rootKey);
+    // With `recordClass`, a list that holds fewer records than the archive has objects of that
+    // class is refused: an archiver writes an object only when something refers to it, so the
+    // list lost records to damage (to its count, say) and would read short, or empty.
+    std::optional<std::size_t> openRootList(std::string_view rootKey,
+                                            std::string_view recordClass = {});
     // Positions the decoder on record `index` of the opened list and returns its class name.
     std::string beginRecord(std::size_t index);
 

@@ -276,7 +276,7 @@ struct KeyedUnarchiver::Impl {
         return entry(uid, "the value");
     }
 
-    std::optional<std::size_t> openRootList(std::string_view key) {
+    std::optional<std::size_t> openRootList(std::string_view key, std::string_view recordClass) {
         if (rootUid == 0) return std::nullopt;
         const BinaryObject root = entry(rootUid, "the archive's root");
         if (root.kind != ObjectKind::Dictionary ||
@@ -305,6 +305,7 @@ struct KeyedUnarchiver::Impl {
                 fail(what + " is " + describeEntry(listObject) + ", not a list");
             }
             list = collectionArray(listObject, "NS.objects", "the list " + quoted(key));
+            if (!recordClass.empty()) checkListHoldsEveryRecord(key, recordClass);
             listOpen = true;
             rootKey = std::string(key);
             startScanning();
@@ -497,6 +498,56 @@ struct KeyedUnarchiver::Impl {
         }
     }
 
+    // Whether the references of the opened list end where the object after it begins, as
+    // archivers lay a file out (one object after another, in order). When they do, its count is
+    // as written; when they do not, the objects of its records are counted.
+    bool listEndsAtNextObject() const {
+        const std::string_view refs = reader().referenceBytes(list, 0, list.count);
+        const auto end = static_cast<std::size_t>(refs.data() + refs.size() - archiveBytes);
+        std::size_t next = 0;
+        return list.ref + 1 < reader().objectCount() && reader().offsetAt(list.ref + 1, next) &&
+               next == end;
+    }
+
+    void checkListHoldsEveryRecord(std::string_view key, std::string_view recordClass) {
+        if (listEndsAtNextObject()) return;
+        const std::size_t held = objectsOfClass(recordClass);
+        if (held > list.count) {
+            fail("the list " + quoted(key) + " holds " + std::to_string(list.count) +
+                 " records, but the file holds " + std::to_string(held) + " objects of class " +
+                 std::string(recordClass) + ": the list is damaged");
+        }
+    }
+
+    // How many entries of "$objects" are objects of class `name`.
+    std::size_t objectsOfClass(std::string_view name) {
+        std::size_t found = 0;
+        std::uint64_t classKeyRef = UINT64_MAX;  // the string object "$class", once met
+        for (std::uint64_t uid = 1; uid < objects.count; ++uid) {
+            std::uint64_t ref = 0;
+            BinaryObject dict;
+            if (!reader().childAt(objects, uid, ref) || !reader().dictionaryAt(ref, dict)) continue;
+            for (std::uint64_t i = 0; i < dict.count; ++i) {
+                std::uint64_t keyRef = 0, valueRef = 0;
+                std::string_view key;
+                if (!reader().childAt(dict, i, keyRef)) break;
+                if (keyRef != classKeyRef) {
+                    if (!reader().asciiAt(keyRef, key) || key != "$class") continue;
+                    classKeyRef = keyRef;
+                }
+                // An object whose class cannot be read is not one of these; reading it decides.
+                try {
+                    if (reader().childAt(dict, dict.count + i, valueRef) &&
+                        classNameAt(valueRef) == name)
+                        ++found;
+                } catch (const ArchiveError&) {
+                }
+                break;
+            }
+        }
+        return found;
+    }
+
     // A date entry: an NSDate object {"NS.time": seconds} or a native property-list date.
     double dateOf(const BinaryObject& value) {
         if (value.kind == ObjectKind::Date) return reader().real(value);
@@ -520,8 +571,9 @@ KeyedUnarchiver::KeyedUnarchiver(std::string_view bytes) : impl_(std::make_uniqu
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-std::optional<std::size_t> KeyedUnarchiver::openRootList(std::string_view rootKey) {
-    return impl_->openRootList(rootKey);
+std::optional<std::size_t> KeyedUnarchiver::openRootList(std::string_view rootKey,
+                                                         std::string_view recordClass) {
+    return impl_->openRootList(rootKey, recordClass);
 }
 
 std::string KeyedUnarchiver::beginRecord(std::size_t index) {

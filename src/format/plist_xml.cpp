@@ -4,8 +4,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "format/plist.h"
 #include "format/plist_unicode.h"
@@ -54,8 +56,7 @@ public:
         : xml_(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))) {}
 
     PlistValue parse() {
-        if (!xml_.readNextStartElement())
-            fail("the file is not a property list (no XML root element)");
+        if (!readRootElement()) fail("the file is not a property list (no XML root element)");
         if (xml_.name() != QLatin1String("plist")) {
             fail("the root element is <" + xml_.name().toString().toStdString() + ">, not <plist>");
         }
@@ -68,6 +69,24 @@ public:
     }
 
 private:
+    // Moves to the root element. The reader leaves external entities out of the texts that
+    // refer to them: a file whose document type declares one is refused rather than read without
+    // what they stand for (and nothing is ever fetched).
+    bool readRootElement() {
+        while (!xml_.atEnd()) {
+            xml_.readNext();
+            if (xml_.isStartElement()) return true;
+            if (!xml_.isDTD()) continue;
+            for (const QXmlStreamEntityDeclaration& entity : xml_.entityDeclarations()) {
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+                    fail("the document type declares the external entity \"" +
+                         entity.name().toString().toStdString() + "\", which is not read");
+                }
+            }
+        }
+        return false;
+    }
+
     [[noreturn]] void fail(const std::string& what) {
         throw ArchiveError("XML property list, line " + std::to_string(xml_.lineNumber()) + ": " +
                            what);
@@ -173,18 +192,31 @@ private:
             end != digits.data() + digits.size()) {
             fail("\"" + text + "\" is not a real number");
         }
+        // Out of range, from_chars leaves the value alone: the number is an infinity (1e999) or
+        // a zero (1e-999), as strtod reads it in the C locale.
+        if (ec == std::errc::result_out_of_range) {
+            static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+            value = strtod_l(std::string(digits).c_str(), nullptr, cLocale);
+        }
         return value;
     }
 
-    // "YYYY-MM-DDTHH:MM:SSZ", in UTC.
+    // "YYYY-MM-DDTHH:MM:SSZ", in UTC. The year may have more digits or a minus sign: the writer
+    // gives dates beyond the years 0 to 9999 so.
     Date parseDate(std::string text) {
-        unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
         const std::string_view t = text;
-        const bool shaped = t.size() == 20 && t[4] == '-' && t[7] == '-' && t[10] == 'T' &&
-                            t[13] == ':' && t[16] == ':' && t[19] == 'Z';
-        if (!shaped || !parseDigits(t, 0, 4, y) || !parseDigits(t, 5, 2, mo) ||
-            !parseDigits(t, 8, 2, d) || !parseDigits(t, 11, 2, h) || !parseDigits(t, 14, 2, mi) ||
-            !parseDigits(t, 17, 2, s) || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
+        constexpr std::size_t kAfterYear = 16;  // "-MM-DDTHH:MM:SSZ"
+        const std::size_t r = t.size() >= kAfterYear ? t.size() - kAfterYear : 0;
+        std::int64_t y = 0;
+        unsigned mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        const auto [yearEnd, yearError] = std::from_chars(t.data(), t.data() + r, y);
+        const bool shaped = r >= 4 && r <= 12 && yearError == std::errc() &&
+                            yearEnd == t.data() + r && t[r] == '-' && t[r + 3] == '-' &&
+                            t[r + 6] == 'T' && t[r + 9] == ':' && t[r + 12] == ':' &&
+                            t[r + 15] == 'Z';
+        if (!shaped || !parseDigits(t, r + 1, 2, mo) || !parseDigits(t, r + 4, 2, d) ||
+            !parseDigits(t, r + 7, 2, h) || !parseDigits(t, r + 10, 2, mi) ||
+            !parseDigits(t, r + 13, 2, s) || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
             mi > 59 || s > 60) {
             fail("\"" + text + "\" is not a date of the form YYYY-MM-DDTHH:MM:SSZ");
         }

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,8 +26,10 @@ Text::Text(std::string_view text) {
     void* memory = std::malloc(offsetof(Block, bytes) + text.size() + 1);
     if (!memory) throw std::bad_alloc();
     auto* b = new (memory) Block{{1}, {}};
-    std::memcpy(b->bytes, text.data(), text.size());
-    b->bytes[text.size()] = '\0';
+    // The text runs on past the four bytes declared, into the rest of the allocation.
+    char* const bytes = static_cast<char*>(memory) + offsetof(Block, bytes);
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\0';
     setShared(b, static_cast<std::uint32_t>(text.size()));
 }
 

@@ -169,7 +169,7 @@ std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::st
     std::vector<std::shared_ptr<R>> loaded;
     const detail::SettingsBatch batch(ctx);
     KeyedUnarchiver coder(bytes);
-    const std::optional<std::size_t> count = coder.openRootList(rootKey);
+    const std::optional<std::size_t> count = coder.openRootList(rootKey, R::kClassName);
     if (!count) throw ArchiveError("its root holds no list under \"" + std::string(rootKey) + "\"");
     // A record takes more than eight bytes of the file, so a damaged count cannot make this ask
     // for much more than the file's own size.

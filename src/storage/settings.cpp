@@ -33,9 +33,13 @@ struct FileBytes {
     std::string error;
 };
 
+// A settings file holds a few hundred bytes; a larger one is no settings file and is not read.
+constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
+
 FileBytes readWhole(const std::string& path) {
     FileBytes result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe standing where the file belongs cannot hang a read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return result;
         result.status = FileBytes::Status::Failed;
@@ -52,6 +56,12 @@ FileBytes readWhole(const std::string& path) {
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0 && result.bytes.size() + static_cast<std::size_t>(n) > kLargestSettingsFile) {
+            result.status = FileBytes::Status::Failed;
+            result.error = "it is far larger than a settings file";
+            result.bytes.clear();
+            break;
+        }
         if (n > 0) {
             result.bytes.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <csignal>
 #include <filesystem>
@@ -31,11 +30,6 @@ QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString
     editor->selectAll();
     QTest::keyClicks(editor, text);
     return editor;
-}
-
-void clickTab(AppUnderTest& t, int index) {
-    QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
 // Replaces the data folder by a plain file, so that every save fails (as on a full disk).

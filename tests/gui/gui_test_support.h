@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +96,19 @@ struct AppUnderTest {
     MemoryLog log;
     std::unique_ptr<DesktopApp> app;
 };
+
+// Puts the window on screen and gives it the keyboard.
+inline bool showAndActivate(AppUnderTest& t) {
+    t.app->show();
+    t.window().activateWindow();
+    return QTest::qWaitForWindowActive(&t.window());
+}
+
+// Clicks the tab at `index` in the main window's tab bar.
+inline void clickTab(AppUnderTest& t, int index) {
+    QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
 
 inline QModelIndex cellAt(QTableView* view, int row, const ColumnList& columns, const char* key) {
     return view->model()->index(row, columns::indexOf(columns, key));

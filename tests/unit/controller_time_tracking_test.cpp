@@ -187,6 +187,19 @@ TEST_F(QuickTimerAttach, AttachesToTheFirstProjectMatchingBothNames) {
     EXPECT_TRUE(app.log.lines().empty());
 }
 
+// Absent is not a name: a session without names matches no project, not even one whose names
+// are absent too (and it is not empty either, so no alert).
+TEST_F(QuickTimerAttach, AbsentNamesMatchNothing) {
+    c.setProjects({makeProject(c.recordContext(), "A", std::nullopt, std::nullopt),
+                   makeProject(c.recordContext(), "B", std::nullopt, std::string("Acme"))});
+    const SessionPtr session = quickSession("Acme", "Roof");
+    session->setClientName(std::nullopt);
+    session->setProjectName(std::nullopt);
+    c.promptQTchange();
+    EXPECT_FALSE(session->projectIDref());
+    EXPECT_TRUE(app.alerts.shown().empty());
+}
+
 TEST_F(QuickTimerAttach, EverySessionWithAnEmptyNameGetsItsOwnAlert) {
     c.setProjects({makeProject(c.recordContext(), "B", "Roof", "Acme")});
     quickSession("", "Roof");

@@ -173,7 +173,9 @@ TEST(PropertyListTest, ReadsXmlAsOtherWritersWriteIt) {
 }
 
 TEST(PropertyListTest, DatesBeforeTheReferenceDateSurviveXml) {
-    for (const Date d : {-978307200.0, -1.0, 0.0, 946684799.0, 4102444800.0}) {
+    // The last four lie beyond the years 0 to 9999 (a settings file rewritten in XML keeps them).
+    for (const Date d :
+         {-978307200.0, -1.0, 0.0, 946684799.0, 4102444800.0, 1e15, -1e15, 3e11, -7e10}) {
         EXPECT_EQ(parsePropertyList(writeXmlPropertyList(PlistValue::date(d))).asDate(), d) << d;
     }
 }
@@ -246,6 +248,13 @@ std::vector<BrokenInput> brokenInputs() {
         RawPlist p = single(bytesOf({0x08}));
         p.offsetOverrides = {200};
         cases.push_back({"object offset beyond the objects", p.bytes(), "outside"});
+    }
+    {
+        // [true] whose element's offset is where the offset table begins: its first byte, the
+        // offset 8 of the array, would read as false.
+        RawPlist p = raw({bytesOf({0xA1, 0x01}), bytesOf({0x09})});
+        p.offsetOverrides = {8, 11};
+        cases.push_back({"object offset at the offset table", p.bytes(), "outside"});
     }
     cases.push_back(
         {"array refers out of range", raw({bytesOf({0xA1, 0x07})}).bytes(), "out of range"});

@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{"FractionalMinutes", 50, "2:15:30", 0, 0, "112.92", "112.92"},
         ArithmeticCase{"MaterialsAndDeposit", 50, "2:15:30", 20.5f, 50, "112.92", "83.42"},
         ArithmeticCase{"HourAndAHalf", 60, "1:30:0", 0, 0, "90.00", "90.00"},
+        // The hours step rounds 33.33 up to 33.330002 in single precision, so the half hour
+        // brings the total to 49.995003 (50.00); without that rounding, 49.994999 (49.99).
+        ArithmeticCase{"FractionalRate", 33.33, "1:30:0", 0, 0, "50.00", "50.00"},
         ArithmeticCase{"OneSecond", 35, "1:0:1", 0, 0, "35.01", "35.01"},
         ArithmeticCase{"NegativeParts", 100, "-1:-30:0", 0, 0, "-150.00", "-150.00"},
         ArithmeticCase{"NoTime", 40, "0:0:0", 0, 0, "0.00", "0.00"},

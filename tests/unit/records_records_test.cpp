@@ -273,6 +273,10 @@ TEST_F(RecordsTest, SessionMissingNamesAreAbsentNotEmpty) {
     EXPECT_NE(s->projectName(), OptString(""));
     EXPECT_FALSE(s->sessionDate());
     EXPECT_EQ(s->sessionID(), OptString("5"));
+    // Every key the archive lacks, the notes included (a new session's "" is not applied).
+    for (const char* key : {"projectName", "clientName", "sessionDate", "startTime", "endTime",
+                            "txtNotes", "projectIDref"})
+        EXPECT_TRUE(s->valueForKey(key).isNone()) << key;
 }
 
 TEST_F(RecordsTest, SessionAccessByKey) {

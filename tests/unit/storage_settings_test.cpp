@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         DateFormatCase{"MonthFirst", "<key>dateFormat</key><string>0</string>", false, 0},
         DateFormatCase{"OtherInteger", "<key>dateFormat</key><string>2</string>", false, 2},
         DateFormatCase{"NumberNotText", "<key>dateFormat</key><integer>1</integer>", false, 1},
+        // A real or a boolean reads as an integer reading reads it: 1.9 as 1, true as 1.
+        DateFormatCase{"RealReadsLikeAnInteger", "<key>dateFormat</key><real>1.9</real>", false, 1},
+        DateFormatCase{"TrueReadsAsOne", "<key>dateFormat</key><true/>", false, 1},
+        DateFormatCase{"FalseReadsAsZero", "<key>dateFormat</key><false/>", false, 0},
         DateFormatCase{"SpaceAndJunk", "<key>dateFormat</key><string> 1x</string>", false, 1},
         DateFormatCase{"MissingKey", "<key>invoiceImage</key><string>/a.png</string>", false, 0},
         DateFormatCase{"ListInstead", "<key>dateFormat</key><array/>", false, 0},

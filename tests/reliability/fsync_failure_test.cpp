@@ -1,0 +1,84 @@
+// A disk that fails to flush: this program's own fsync() stands in for the C library's (the
+// storage code is linked in statically, so its calls come here) and reports an I/O error while
+// `failFsync` is set. A write whose data may not have reached the disk is a failed write: it says
+// so and leaves the old file as it was.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "storage/data_file_writer.h"
+#include "storage/data_files.h"
+#include "support/manual_clock.h"
+#include "unit/test_support.h"
+
+namespace {
+bool failFsync = false;
+int fsyncCalls = 0;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    ++fsyncCalls;
+    if (failFsync) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace billable {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FailingFsync : public testing::Test {
+protected:
+    void TearDown() override { failFsync = false; }
+
+    std::string dir = test::makeTempDirForCurrentTest();
+    std::string path = dir + "/sessions.hvd";
+
+    bool onlyTheDataFileIsLeft() {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path() != path) return false;
+        return true;
+    }
+};
+
+TEST_F(FailingFsync, TheAtomicWriteReportsItAndKeepsTheOldBytes) {
+    ASSERT_TRUE(writeFileAtomically(path, "old bytes").ok);
+    fsyncCalls = 0;
+    failFsync = true;
+    const IoResult r = writeFileAtomically(path, "new bytes");
+    EXPECT_GT(fsyncCalls, 0);  // the seam is in place
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("sessions.hvd"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("flushing to disk failed"), std::string::npos) << r.error;
+    EXPECT_EQ(test::readFile(path), "old bytes");
+    EXPECT_TRUE(onlyTheDataFileIsLeft());
+
+    failFsync = false;
+    EXPECT_TRUE(writeFileAtomically(path, "new bytes").ok);
+    EXPECT_EQ(test::readFile(path), "new bytes");
+}
+
+TEST_F(FailingFsync, CopiesAsideAndTheWriterReportItToo) {
+    ASSERT_TRUE(writeFileAtomically(path, "original").ok);
+    failFsync = true;
+    EXPECT_FALSE(copyFileAtomically(path, path + ".unreadable-20261211-100000").ok);
+    EXPECT_FALSE(fs::exists(path + ".unreadable-20261211-100000"));
+
+    ManualClock clock(818676000.0);
+    DataFileWriter writer(clock);
+    writer.noteRead(path);
+    const WriteOutcome outcome = writer.write(path, "replacement");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(test::readFile(path), "original");
+    EXPECT_TRUE(onlyTheDataFileIsLeft());
+}
+
+}  // namespace
+}  // namespace billable
