@@ -44,7 +44,7 @@ void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
         disk = std::make_unique<test::SmallDisk>(dataFolder.toStdString());
     });
     if (!disk->unusable().empty()) QSKIP(disk->unusable().c_str());
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);  // saved: there is room
     const std::string clients = t.dataFile("clients.hvd");
     const QByteArray before = bytesOf(clients);
@@ -82,7 +82,7 @@ void FullDiskRoadTest::aDamagedFileAtStartUpIsToldAndKeptAside() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(original);
     });
-    QVERIFY(showAndActivate(t));
+    QVERIFY(t.showAndActivate());
     QTRY_VERIFY(visibleNotice());
     const QString told = visibleNotice()->informativeText();
     QVERIFY2(told.contains(QString::fromStdString(t.dataFile("sessions.hvd"))), qPrintable(told));

@@ -97,13 +97,6 @@ struct AppUnderTest {
     std::unique_ptr<DesktopApp> app;
 };
 
-// Puts the window on screen and gives it the keyboard.
-inline bool showAndActivate(AppUnderTest& t) {
-    t.app->show();
-    t.window().activateWindow();
-    return QTest::qWaitForWindowActive(&t.window());
-}
-
 // Clicks the tab at `index` in the main window's tab bar.
 inline void clickTab(AppUnderTest& t, int index) {
     QTabBar* bar = t.child<QTabWidget>("mainTabView")->tabBar();
