@@ -20,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_APP = os.path.join(HERE, "..", "build", "release", "src", "billable")
-DATASET_TOOL = os.environ.get("BILLABLE_DATASET_TOOL", "/work/shared/tools/make_dataset.py")
+DATASET_TOOL = os.environ.get("BILLABLE_DATASET_TOOL", os.path.join(HERE, "..", "..", "shared", "tools", "make_dataset.py"))
 
 
 def dataset(sessions):
