@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 xvfb xauth fonts-dejavu-core
+  python3 xvfb xauth xdotool fonts-dejavu-core
   poppler-utils
   clang libclang-rt-14-dev  # libFuzzer, for the fuzz preset
 )
