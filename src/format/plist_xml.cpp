@@ -154,11 +154,12 @@ private:
         // An object reference is written as a dictionary with the one key "CF$UID".
         if (entries.size() == 1 && entries[0].first == "CF$UID") {
             const PlistValue& v = entries[0].second;
-            if (!v.is(PlistValue::Type::Integer) || v.asInteger().value < 0 ||
-                v.asInteger().beyondInt64) {
+            // Up to 2^64-1, as a binary property list holds them and the writer writes them.
+            if (!v.is(PlistValue::Type::Integer) ||
+                (v.asInteger().value < 0 && !v.asInteger().beyondInt64)) {
                 fail("an object reference (CF$UID) must be a non-negative integer");
             }
-            return PlistValue::uid(static_cast<std::uint64_t>(v.asInteger().value));
+            return PlistValue::uid(v.asInteger().asUnsigned());
         }
         return PlistValue::dictionary(std::move(entries));
     }

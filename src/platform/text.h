@@ -71,8 +71,21 @@ public:
     // Bytes this text holds outside the object itself.
     std::size_t heapBytes() const noexcept { return isShared() ? sizeof(Block) + sharedSize() : 0; }
 
+    // One overload per kind of operand, so that no comparison needs a conversion to choose.
+    friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
     friend bool operator==(const Text& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const Text& a, const std::string& b) noexcept { return a.view() == b; }
+    friend bool operator==(const Text& a, const char* b) noexcept { return a.view() == b; }
+    friend std::strong_ordering operator<=>(const Text& a, const Text& b) noexcept {
+        return a.view().compare(b.view()) <=> 0;
+    }
     friend std::strong_ordering operator<=>(const Text& a, std::string_view b) noexcept {
+        return a.view().compare(b) <=> 0;
+    }
+    friend std::strong_ordering operator<=>(const Text& a, const std::string& b) noexcept {
+        return a.view().compare(b) <=> 0;
+    }
+    friend std::strong_ordering operator<=>(const Text& a, const char* b) noexcept {
         return a.view().compare(b) <=> 0;
     }
     friend std::ostream& operator<<(std::ostream& out, const Text& text);

@@ -278,6 +278,17 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
     }
     root.set(key, PlistValue::string(value));
     const std::string bytes = writeXmlPropertyList(root);
+    // Values a binary file shares are written out in full; a file that grew past what a read
+    // accepts would be refused at the next start.
+    if (bytes.size() > kLargestSettingsFile) {
+        return fail("the settings would be too large to read back, so the file was left as it is.");
+    }
+    try {
+        parseSettings(bytes);
+    } catch (const std::exception& e) {
+        return fail(std::string("the settings as written would not read back (") + e.what() +
+                    "), so the file was left as it is.");
+    }
     const IoResult written = writeFileAtomically(path_, bytes);
     if (!written.ok) return fail(written.error);
 

@@ -123,6 +123,16 @@ TEST(PropertyListTest, XmlWriterUsesTheStandardFormAndUidDictionaries) {
     EXPECT_NE(xml.find("a &lt; b &amp; c"), std::string::npos);
 }
 
+TEST(PropertyListTest, XmlReadsBackEveryUidItWrites) {
+    // A binary list may hold references up to 2^64-1; written as XML they must read back.
+    for (const std::uint64_t uid : {std::uint64_t{0}, std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
+        const PlistValue back = parsePropertyList(
+            writeXmlPropertyList(PlistValue::dictionary(Dict{{"ref", PlistValue::uid(uid)}})));
+        ASSERT_NE(back.find("ref"), nullptr);
+        EXPECT_EQ(back.find("ref")->asUid(), uid);
+    }
+}
+
 TEST(PropertyListTest, XmlTextsKeepLineEndsAndLoseOnlyWhatXmlCannotCarry) {
     const PlistValue value = PlistValue::string(
         "line\r\nnext\ttab\x01"

@@ -142,6 +142,27 @@ TEST_F(SettingsTest, BinaryFileFromPlistlibIsReadAndRewrittenAsXml) {
               "[('dateFormat', '1'), ('invoiceImage', '/i.png'), ('keep', 7)]\n");
 }
 
+TEST_F(SettingsTest, WriteThatCouldNotBeReadBackLeavesTheFile) {
+    // A small binary file whose list repeats one long text: within what a read accepts, but
+    // written out as XML larger than a settings file may be, so refused at the next start.
+    fs::create_directories(fs::path(path).parent_path());
+    const std::string command =
+        "python3 -c 'import plistlib,sys; "
+        "plistlib.dump({\"dateFormat\": \"1\", \"shared\": [\"x\" * 4000] * 270}, "
+        "open(sys.argv[1], \"wb\"), fmt=plistlib.FMT_BINARY)' '" +
+        path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string before = test::readFile(path);
+    ASSERT_LT(before.size(), 10000u);
+    EXPECT_EQ(settings.getDateFormatSetting(), 1);
+
+    std::string error;
+    EXPECT_FALSE(settings.writeSettings("invoiceImage", "/i.png", &error));
+    EXPECT_NE(error.find("too large to read back"), std::string::npos) << error;
+    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(settings.getDateFormatSetting(), 1);
+}
+
 TEST_F(SettingsTest, EveryReadLogsOneLine) {
     writeSettingsFile(xmlSettings("<key>dateFormat</key><string>1</string>\n"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(settings.getDateFormatSetting(), 1);
