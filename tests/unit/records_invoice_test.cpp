@@ -169,6 +169,18 @@ TEST_F(InvoiceTest, MaterialsAndDepositWaitForTheNextTotal) {
     EXPECT_EQ(inv->SgrandTotal(), OptString("20.50"));
 }
 
+TEST_F(InvoiceTest, MinusZeroIsStoredOverZero) {
+    // -0 equals 0 as a number, but its money text differs: it must be stored, not skipped as
+    // an unchanged value.
+    auto inv = withTime("1:0:0");
+    ASSERT_EQ(inv->SmaterialsTotal(), OptString("0.00"));
+    inv->setMaterialsTotal(-0.0f);
+    EXPECT_TRUE(std::signbit(inv->materialsTotal()));  // the file's text comes from the number
+    EXPECT_EQ(inv->SmaterialsTotal(), OptString("-0.00"));
+    inv->setInvoiceDeposit(-0.0f);
+    EXPECT_EQ(inv->SinvoiceDeposit(), OptString("-0.00"));
+}
+
 TEST_F(InvoiceTest, MirrorSettersLeaveTheNumbersAlone) {
     auto inv = withTime("1:0:0");
     inv->setInvoiceRate(10);
