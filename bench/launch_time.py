@@ -48,23 +48,33 @@ def one_run(app, source):
         with open(os.path.join(data, name), "rb") as f:
             while f.read(1 << 20):
                 pass
+    errors = tempfile.TemporaryFile(mode="w+")
     start = time.monotonic()
     process = subprocess.Popen(["/usr/bin/time", "-f", "%M", app], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                               stdout=subprocess.DEVNULL, stderr=errors, text=True)
     child = None
-    while time.monotonic() - start < 30:
+    shown = None
+    while time.monotonic() - start < 30 and process.poll() is None:
         if child is None:
             kids = subprocess.run(["pgrep", "-P", str(process.pid)], capture_output=True, text=True)
             child = int(kids.stdout.split()[0]) if kids.stdout.split() else None
         if child is not None and window_shown(child):
+            shown = (time.monotonic() - start) * 1000
             break
-        time.sleep(0.002)
-    shown = (time.monotonic() - start) * 1000
+        time.sleep(0.01)
     if child is not None:
-        os.kill(child, 15)
-    _, err = process.communicate(timeout=60)
-    peak_kb = int(err.strip().splitlines()[-1]) if err.strip() else 0
+        try:
+            os.kill(child, 15)
+        except ProcessLookupError:
+            pass
+    status = process.wait(timeout=60)
+    errors.seek(0)
+    lines = errors.read().strip().splitlines()
     shutil.rmtree(home, ignore_errors=True)
+    if shown is None:
+        tail = "\n".join(lines[-10:])
+        raise RuntimeError(f"no window appeared (exit status {status}):\n{tail}")
+    peak_kb = int(lines[-1]) if lines and lines[-1].isdigit() else 0
     return shown, peak_kb / 1024
 
 
@@ -75,7 +85,7 @@ def main():
     parser.add_argument("--app", default=DEFAULT_APP)
     args = parser.parse_args()
     if "DISPLAY" not in os.environ:
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", sys.executable,
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -maxclients 2048", sys.executable,
                                os.path.abspath(__file__)] + sys.argv[1:])
     source = dataset(args.sessions)
     one_run(args.app, source)  # warm-up
