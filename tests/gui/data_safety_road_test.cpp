@@ -17,21 +17,6 @@ using namespace billable::guitest;
 
 namespace {
 
-// Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor
-// stays open.
-QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString& text) {
-    view->setFocus();
-    view->setCurrentIndex(index);
-    QTest::keyClick(view, Qt::Key_F2);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible()) editor = e;
-    if (!editor) return nullptr;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    return editor;
-}
-
 // Replaces the data folder by a plain file, so that every save fails (as on a full disk).
 void blockFolder(const std::string& folder) {
     std::filesystem::remove_all(folder);

@@ -112,18 +112,25 @@ inline void clickCell(QTableView* view, const QModelIndex& index) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
-// Opens the cell's editor with F2, types `text` over what it holds and presses Enter. False when
-// no editor opened.
-inline bool typeIntoCell(QTableView* view, const QModelIndex& index, const QString& text) {
+// Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor
+// stays open. Null when no editor opened.
+inline QLineEdit* startTyping(QTableView* view, const QModelIndex& index, const QString& text) {
     view->setFocus();
     view->setCurrentIndex(index);
     QTest::keyClick(view, Qt::Key_F2);
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible()) editor = e;
-    if (!editor) return false;
+    if (!editor) return nullptr;
     editor->selectAll();
     QTest::keyClicks(editor, text);
+    return editor;
+}
+
+// The same, then Enter. False when no editor opened or it did not close.
+inline bool typeIntoCell(QTableView* view, const QModelIndex& index, const QString& text) {
+    QLineEdit* editor = startTyping(view, index, text);
+    if (!editor) return false;
     // The delegate commits the text once the key press is handled, through the event loop.
     const QPointer<QLineEdit> open(editor);
     QTest::keyClick(editor, Qt::Key_Return);
