@@ -21,8 +21,12 @@ for target in "${targets[@]}"; do
         resources/hvSettings.plist "$corpus"/
   extra=()
   [ -d "tests/fuzz/regressions/$target" ] && extra+=("tests/fuzz/regressions/$target")
+  # A settings file holds a few hundred bytes, and each settings input is written, read, rewritten
+  # and read again: inputs of up to 4 KB keep a million runs within half an hour.
+  limits=()
+  [ "$target" = fuzz_settings ] && limits+=(-max_len=4096)
   echo "== $target: $runs runs"
   TZ=UTC "build/fuzz/tests/fuzz/$target" -runs="$runs" -timeout=1 -malloc_limit_mb=256 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" \
-      "$corpus" "${extra[@]}"
+      "${limits[@]}" "$corpus" "${extra[@]}"
 done
