@@ -195,16 +195,16 @@ std::optional<SettingsFile::FileStamp> SettingsFile::stampOf(const std::string& 
     return stamp;
 }
 
+SettingsFile::Parsed SettingsFile::parsedFrom(const PlistValue& root) {
+    return Parsed{dateFormatOf(root), invoiceImageOf(root)};
+}
+
 SettingsFile::Parsed SettingsFile::parse(std::string_view bytes) {
-    Parsed parsed;
     try {
-        const PlistValue root = parseSettings(bytes);
-        parsed.dateFormat = dateFormatOf(root);
-        parsed.invoiceImage = invoiceImageOf(root);
+        return parsedFrom(parseSettings(bytes));
     } catch (const std::exception&) {
-        parsed = Parsed{};
+        return Parsed{};
     }
-    return parsed;
 }
 
 const SettingsFile::Parsed& SettingsFile::current() {
@@ -283,16 +283,17 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
     if (bytes.size() > kLargestSettingsFile) {
         return fail("the settings would be too large to read back, so the file was left as it is.");
     }
+    Parsed written;
     try {
-        parseSettings(bytes);
+        written = parsedFrom(parseSettings(bytes));
     } catch (const std::exception& e) {
         return fail(std::string("the settings as written would not read back (") + e.what() +
                     "), so the file was left as it is.");
     }
-    const IoResult written = writeFileAtomically(path_, bytes);
-    if (!written.ok) return fail(written.error);
+    const IoResult result = writeFileAtomically(path_, bytes);
+    if (!result.ok) return fail(result.error);
 
-    cached_ = parse(bytes);
+    cached_ = std::move(written);
     cachedStamp_ = stampOf(path_);
     log_.line("settings saved key: " + key + ".\n");
     log_.line("settings saved value: " + value + ".\n");

@@ -10,6 +10,8 @@
 
 namespace billable {
 
+class PlistValue;
+
 // The settings property list: an XML property list whose root dictionary holds "dateFormat"
 // ("0" month first, "1" day first) and "invoiceImage" (a path). Every reader and the writer use
 // this one file. It is made from the bundled first copy the first time it is needed.
@@ -63,6 +65,7 @@ private:
 
     static std::optional<FileStamp> stampOf(const std::string& path);
     static Parsed parse(std::string_view bytes);
+    static Parsed parsedFrom(const PlistValue& root);
     // What the file holds now, parsed again only when it changed.
     const Parsed& current();
     // Writes the first copy when there is no file yet (with its folders).
