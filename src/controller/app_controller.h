@@ -69,13 +69,20 @@ struct MainWindowOutlets {
 // data source and carries out the window's actions.
 class appController {
 public:
-    // Observes the save and terminate notifications, loads the four data files and computes the
-    // project totals.
+    // Observes the save and terminate notifications. The lists stay empty, and nothing is saved,
+    // until loadDataFiles().
     explicit appController(ControllerServices services);
     // Logs "dealloc called" and stops observing.
     ~appController();
     appController(const appController&) = delete;
     appController& operator=(const appController&) = delete;
+
+    // Loads the four data files and computes the project totals, once. No table is reloaded
+    // meanwhile: a half-loaded set of lists is never shown, and so never saved.
+    void loadDataFiles();
+    // Whether loadDataFiles() has run; before it, every save is refused, since it would write
+    // empty lists over the user's files.
+    bool dataFilesLoaded() const { return dataFilesLoaded_; }
 
     void setOutlets(const MainWindowOutlets& outlets);
     const MainWindowOutlets& outlets() const { return outlets_; }
@@ -270,6 +277,7 @@ private:
     // What went wrong in the latest saveData, one sentence per file.
     std::vector<std::string> lastSaveErrors_;
     bool terminating_ = false;
+    bool dataFilesLoaded_ = false;
     SaveFailureTracker saveFailures_;
     std::vector<UnreadableFile> unreadableFiles_;
     // Kinds whose unreadable file could not be copied aside: saving over it would lose it.

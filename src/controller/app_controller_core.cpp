@@ -1,4 +1,5 @@
 #include <type_traits>
+#include <utility>
 
 #include "controller/app_controller.h"
 #include "controller/controller_text.h"
@@ -61,13 +62,19 @@ appController::appController(ControllerServices services)
     observers_.push_back(
         services_.notifications.addObserver(kApplicationWillTerminateNotification,
                                             [this](const Notification& n) { willTerminate(n); }));
+}
 
+void appController::loadDataFiles() {
+    if (dataFilesLoaded_) return;
+    const MainWindowOutlets shown = std::exchange(outlets_, {});
     {
         // The settings file is looked at once for the whole start-up load, not once per date.
         const SettingsBatch batch(services_.settings);
         for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) loadDataFromDisk(kind);
     }
     computeTotalTime();
+    outlets_ = shown;
+    dataFilesLoaded_ = true;
 }
 
 appController::~appController() {

@@ -89,6 +89,7 @@ void appController::reportFailedSave(const std::string& error) {
 }
 
 bool appController::saveDataToDisk(int kind) {
+    if (!dataFilesLoaded_) return false;
     bool saved = true;
     switch (kind) {
         case kClientsKind:
@@ -112,6 +113,8 @@ bool appController::saveDataToDisk(int kind) {
 }
 
 void appController::saveData(const Notification& notification) {
+    // Before the load, the lists are empty whatever the files hold.
+    if (!dataFilesLoaded_) return;
     logLine("Received notification(save): " + notification.description());
     lastSaveErrors_.clear();
     bool allSaved = true;

@@ -1,5 +1,6 @@
 #include "desktop/desktop_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -75,6 +76,8 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
     alerts_.setParentWidget(window_.get());
     notices_.setParentWidget(window_.get());
     controller_->setOutlets(window_->outlets());
+    // Nothing can be edited before the lists are loaded.
+    window_->setEnabled(false);
 
     connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quit);
     if (QCoreApplication::instance())
@@ -104,9 +107,18 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void DesktopApp::loadDataFiles() {
+    if (controller_->dataFilesLoaded() || terminated_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    controller_->loadDataFiles();
+    QApplication::restoreOverrideCursor();
+    window_->setEnabled(true);
+}
+
 void DesktopApp::windowPainted() {
     window_->removeEventFilter(this);
     if (terminated_) return;
+    loadDataFiles();
     // The tab in front asks for its rows, as a table does when it first appears.
     const std::optional<Tab> front = tabAt(window_->outlets().mainTabView->selectedIndex());
     if (front) window_->table(*front).becameFront();

@@ -27,7 +27,9 @@ struct DesktopAppOptions {
 };
 
 // The whole application: the platform services, the controller over the data folder and the
-// settings, and the main window with its outlets connected after the controller's start-up.
+// settings, and the main window with its outlets connected. The data files are loaded once the
+// window has painted, so a large data folder does not keep the window from appearing; until
+// then the window takes no input and nothing is saved.
 // main() makes one; GUI tests make one per test with a manual clock and their own folders.
 class DesktopApp : public QObject {
     Q_OBJECT
@@ -35,11 +37,14 @@ public:
     explicit DesktopApp(DesktopAppOptions options = {});
     ~DesktopApp() override;
 
-    // Shows the main window. Once it has painted, the tab in front asks for its rows (which saves
-    // every file that needs it) and the controller tells what could not be read at start-up: a
-    // large data folder does not keep the window from appearing.
+    // Shows the main window. Once it has painted, the data files are loaded, the window takes
+    // input, the tab in front asks for its rows (which saves every file that needs it) and the
+    // controller tells what could not be read.
     void show();
-    // The window has shown and its front table has its rows.
+    // Loads the data files now, if that has not happened yet (a test that drives the controller
+    // without showing the window).
+    void loadDataFiles();
+    // The window has shown, the data files are loaded and the front table has its rows.
     bool shown() const { return shown_; }
     // Posts the will-terminate notification (once), which saves every data file.
     void terminate();

@@ -1,6 +1,7 @@
 // Nothing typed is lost, through the real window: text left in an open cell editor survives a
 // tab change by click or shortcut and an action's shortcut; a save that fails while quitting is
-// asked about at once; notes typed into the open sheet survive a termination signal.
+// asked about at once; notes typed into the open sheet survive a termination signal; the window
+// that shows before the data files are read takes no input and saves nothing until they are.
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,33 @@ void blockFolder(const std::string& folder) {
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
+QByteArray bytesOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the window was like when it first painted.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(DesktopApp& app) : app_(app) { app.window().installEventFilter(this); }
+    bool seen = false;
+    bool loaded = true;
+    bool enabled = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            loaded = app_.controller().dataFilesLoaded();
+            enabled = app_.window().isEnabled();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DesktopApp& app_;
+};
+
 }  // namespace
 
 class DataSafetyRoadTest : public QObject {
@@ -35,6 +63,7 @@ private slots:
     void aRenamedProjectReachesTheSessionAddedByShortcut();
     void aFailedSaveAtQuitIsAskedAboutAndRetried();
     void notesInTheOpenSheetSurviveATerminationSignal();
+    void theWindowShowsBeforeTheFilesAreRead();
 };
 
 void DataSafetyRoadTest::typedTextSurvivesATabChange_data() {
@@ -143,6 +172,46 @@ void DataSafetyRoadTest::notesInTheOpenSheetSurviveATerminationSignal() {
     QCOMPARE(t.controller().arrSessions().at(0)->txtNotes(), OptString("Typed, never closed"));
     QCOMPARE(readTexts(t.dataFile("sessions.hvd"), "sessions", {"txtNotes"}).at(0)["txtNotes"],
              OptString("Typed, never closed"));
+}
+
+void DataSafetyRoadTest::theWindowShowsBeforeTheFilesAreRead() {
+    QByteArray stored;
+    {
+        AppUnderTest first("first-run");
+        QVERIFY(first.showAndActivate());
+        QTest::mouseClick(first.child<QPushButton>("addClient"), Qt::LeftButton);
+        QTableView* clients = first.tableOf(Tab::Clients);
+        QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
+        first.app->terminate();
+        stored = bytesOf(first.dataFile("clients.hvd"));
+    }
+    QVERIFY(!stored.isEmpty());
+    const auto withStoredClient = [&](const QString& folder) {
+        QFile file(folder + "/clients.hvd");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    };
+
+    AppUnderTest t("read-after-the-first-paint", withStoredClient);
+    FirstPaintWatch watch(*t.app);
+    QVERIFY(t.showWindow());
+    QVERIFY(watch.seen);
+    QVERIFY(!watch.loaded);
+    QVERIFY(!watch.enabled);
+    QVERIFY(t.window().isEnabled());
+    QTableView* clients = t.tableOf(Tab::Clients);
+    QCOMPARE(clients->model()->rowCount(), 1);
+    QCOMPARE(clients->model()->data(cellAt(clients, 0, columns::clients(), "company")).toString(),
+             QString("Acme"));
+
+    // Quit before the files are read: the empty lists are not saved over them.
+    AppUnderTest early("quit-before-the-read", withStoredClient);
+    early.app->show();
+    early.app->terminate();
+    QTest::qWait(50);
+    QVERIFY(!early.app->controller().dataFilesLoaded());
+    QCOMPARE(bytesOf(early.dataFile("clients.hvd")), stored);
+    QVERIFY(!QFile::exists(QString::fromStdString(early.dataFile("projects.hvd"))));
 }
 
 QTEST_MAIN(DataSafetyRoadTest)

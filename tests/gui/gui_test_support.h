@@ -81,7 +81,12 @@ struct AppUnderTest {
 
     std::string dataFile(const char* name) const { return app->dataFolder() + "/" + name; }
     MainWindow& window() { return app->window(); }
-    appController& controller() { return app->controller(); }
+    // The controller with its data files loaded: a test that sets up records before showing the
+    // window loads first, so the load at the first paint does not replace them.
+    appController& controller() {
+        app->loadDataFiles();
+        return app->controller();
+    }
 
     template <class T>
     T* child(const char* name) {

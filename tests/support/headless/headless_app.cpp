@@ -45,6 +45,7 @@ appController& HeadlessApp::start() {
         return std::make_unique<PreferenceController>(std::move(prefs), std::move(window));
     };
     controller_ = std::make_unique<appController>(std::move(services));
+    controller_->loadDataFiles();
     MainWindowOutlets outlets;
     outlets.mainTabView = &tabView;
     outlets.clientsView = &clientsView;
