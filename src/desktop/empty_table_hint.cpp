@@ -13,10 +13,11 @@ EmptyTableHint::EmptyTableHint(QAbstractItemView* view, QString hint)
 }
 
 // Painted before the table paints its (absent) rows, so nothing covers it. Only paint events
-// look at the table: the others may come while it is being taken apart.
+// look at the table: the others may come while it is being taken apart. A disabled table is one
+// whose rows are not loaded yet: it may well have some, so it says nothing.
 bool EmptyTableHint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || watched != viewport_) return false;
-    if (view_->model() && view_->model()->rowCount() == 0) {
+    if (view_->isEnabled() && view_->model() && view_->model()->rowCount() == 0) {
         QPainter painter(viewport_);
         painter.setPen(view_->palette().color(QPalette::Disabled, QPalette::Text));
         const QRect area = viewport_->rect().adjusted(24, 24, -24, -24);

@@ -7,7 +7,8 @@ class QAbstractItemView;
 
 namespace billable {
 
-// While a table has no rows, its empty area says what the table is for and how to fill it.
+// While a table that takes input has no rows, its empty area says what the table is for and how
+// to fill it.
 class EmptyTableHint : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 // asked about at once; notes typed into the open sheet survive a termination signal; the window
 // that shows before the data files are read takes no input and saves nothing until they are.
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,17 @@ void blockFolder(const std::string& folder) {
 QByteArray bytesOf(const std::string& path) {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether `widget` paints nothing but its background: no rows, no hint.
+bool paintsBlank(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+        }
+    }
+    return true;
 }
 
 // What the window was like when it first painted.
@@ -179,6 +191,8 @@ void DataSafetyRoadTest::theWindowShowsBeforeTheFilesAreRead() {
     {
         AppUnderTest first("first-run");
         QVERIFY(first.showAndActivate());
+        // An empty table that takes input says how to fill it.
+        QVERIFY(!paintsBlank(first.tableOf(Tab::Clients)->viewport()));
         QTest::mouseClick(first.child<QPushButton>("addClient"), Qt::LeftButton);
         QTableView* clients = first.tableOf(Tab::Clients);
         QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
@@ -207,6 +221,9 @@ void DataSafetyRoadTest::theWindowShowsBeforeTheFilesAreRead() {
     // Quit before the files are read: the empty lists are not saved over them.
     AppUnderTest early("quit-before-the-read", withStoredClient);
     early.app->show();
+    // Not "no clients yet": there may well be some.
+    QVERIFY(!early.window().isEnabled());
+    QVERIFY(paintsBlank(early.tableOf(Tab::Clients)->viewport()));
     early.app->terminate();
     QTest::qWait(50);
     QVERIFY(!early.app->controller().dataFilesLoaded());
