@@ -28,6 +28,7 @@
 #include "platform/strings_table.h"
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
+#include "storage/list_encoder.h"
 #include "storage/settings.h"
 
 namespace billable {
@@ -285,6 +286,8 @@ private:
     // The change count (see ChangeMarks) of each kind's records when its file was last written;
     // nothing until it has been written.
     std::array<std::optional<std::uint64_t>, kInvoicesKind + 1> savedChanges_{};
+    // Each kind's list encoded save after save, going on from the unchanged older records.
+    std::array<ListEncoder, kInvoicesKind + 1> encoders_;
     std::vector<NotificationCenter::Token> observers_;
 
     // The four lists that are saved mark their changes (see RecordList); the sessions of this run

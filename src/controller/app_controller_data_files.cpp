@@ -65,7 +65,8 @@ bool appController::saveList(int kind, const RecordList<R>& list) {
         if constexpr (kVerifySkippedSaves) verifySkippedSave(*path, list);
         return true;
     }
-    const WriteOutcome result = writer_.write(*path, encodeRecordList(rootKey(kind), list.items()));
+    const WriteOutcome result = writer_.write(
+        *path, encoders_[kind].encode(rootKey(kind), list.items(), context_->marks()));
     if (result.ok) savedChanges_[kind] = changes;
     if (result.changedAside) {
         logLine("File changed on disk, kept aside: " + *result.changedAside);

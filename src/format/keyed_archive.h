@@ -29,6 +29,13 @@ public:
     // A hint: about `count` records will be added. Lets the archiver size its buffers once.
     void reserveRecords(std::size_t count);
 
+    // A copy of this archiver as it stands between records, to go on with separately: records
+    // added to the copy and finished give the bytes that adding them here would.
+    std::unique_ptr<KeyedArchiver> copy() const;
+    // Whether the records added so far were written as they would have been with a hint of
+    // `count` records: an archiver given another hint may write references of another width.
+    bool writesAsIfReserved(std::size_t count) const;
+
     void beginRecord(std::string_view className);
     void encodeString(std::string_view key, const OptString& value);
     void encodeDate(std::string_view key, const OptDate& value);
@@ -39,6 +46,7 @@ public:
 
 private:
     struct Impl;
+    explicit KeyedArchiver(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 

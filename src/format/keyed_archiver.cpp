@@ -64,6 +64,25 @@ struct KeyInfo {
     }
 };
 
+// This archiver's caches of recent values; a copy of the archiver gets a copy of them.
+struct RecentValuesHeld {
+    std::unique_ptr<RecentValues> values = RecentValues::take();
+
+    RecentValuesHeld() = default;
+    RecentValuesHeld(const RecentValuesHeld& other)
+        : values(std::make_unique<RecentValues>(*other.values)) {}
+    RecentValuesHeld& operator=(const RecentValuesHeld&) = delete;
+    ~RecentValuesHeld() { RecentValues::giveBack(std::move(values)); }
+};
+
+// The reference width a list of `count` records is written with from its start; 0 for a short
+// list, whose references are narrowed once it is finished.
+unsigned referenceWidthForRecords(std::size_t count) {
+    if (count < kWidthFromHint) return 0;
+    const std::uint64_t objects = std::uint64_t{count} * kObjectsPerRecordBound + 4096;
+    return objects < (1u << 16) ? 2 : objects < (1u << 24) ? 3 : 4;
+}
+
 }  // namespace
 
 struct KeyedArchiver::Impl {
@@ -71,13 +90,12 @@ struct KeyedArchiver::Impl {
 
     BinaryPlistBuilder plist;
     std::vector<Ref> entries;  // "$objects": the plist object of each entry
-    std::unique_ptr<RecentValues> recent = RecentValues::take();
-    std::vector<TextSlot>& recentTexts = recent->texts;
-    std::vector<DateSlot>& recentDates = recent->dates;
+    RecentValuesHeld recent;
     std::uint32_t dateClass = 0;
     Ref nullUid = plist.uid(0);
     std::optional<Ref> emptyUid;  // the one entry of the empty text, once written
     std::size_t expectedRecords = 0;
+    unsigned hintedWidth = 0;  // referenceWidthForRecords of the hint
     std::vector<std::pair<std::string, std::uint32_t>> classEntries;
     std::vector<std::uint32_t> listEntries;  // the records, in order
 
@@ -116,7 +134,7 @@ struct KeyedArchiver::Impl {
         }
         if (!key.looksForShared()) return plist.newUid(newEntry(plist.newString(text)));
         const std::uint64_t hash = hashText(text);
-        TextSlot& slot = recentTexts[hash & (kTextSlots - 1)];
+        TextSlot& slot = recent.values->texts[hash & (kTextSlots - 1)];
         const bool hit = slot.entry != 0 && slot.hash == hash && slot.length == text.size() &&
                          (text.size() <= TextSlot::kInline
                               ? std::memcmp(slot.chars, text.data(), text.size()) == 0
@@ -137,7 +155,7 @@ struct KeyedArchiver::Impl {
     Ref dateUid(Date date, KeyInfo& key) {
         if (!key.looksForShared()) return plist.newUid(newDate(date));
         const auto bits = std::bit_cast<std::uint64_t>(date);
-        DateSlot& slot = recentDates[mixBits(bits) & (kDateSlots - 1)];
+        DateSlot& slot = recent.values->dates[mixBits(bits) & (kDateSlots - 1)];
         const bool hit = slot.entry != 0 && slot.bits == bits;
         key.probed(hit);
         if (hit) return slot.uid;
@@ -234,18 +252,26 @@ struct KeyedArchiver::Impl {
 
 KeyedArchiver::KeyedArchiver() : impl_(std::make_unique<Impl>()) {}
 
-KeyedArchiver::~KeyedArchiver() {
-    RecentValues::giveBack(std::move(impl_->recent));
+KeyedArchiver::KeyedArchiver(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+KeyedArchiver::~KeyedArchiver() = default;
+
+std::unique_ptr<KeyedArchiver> KeyedArchiver::copy() const {
+    if (impl_->inRecord) throw std::logic_error("KeyedArchiver::copy inside a record");
+    if (impl_->finished) throw std::logic_error("KeyedArchiver::copy after finish");
+    return std::unique_ptr<KeyedArchiver>(new KeyedArchiver(std::make_unique<Impl>(*impl_)));
 }
 
 void KeyedArchiver::reserveRecords(std::size_t count) {
     impl_->expectedRecords = count;
     // A long list gets its reference width now, so no pass over the finished archive is needed;
     // a short one is narrowed at the end, which costs next to nothing.
-    if (count >= kWidthFromHint) {
-        const std::uint64_t objects = std::uint64_t{count} * kObjectsPerRecordBound + 4096;
-        impl_->plist.useReferenceWidth(objects < (1u << 16) ? 2 : objects < (1u << 24) ? 3 : 4);
-    }
+    const unsigned width = referenceWidthForRecords(count);
+    if (width != 0 && impl_->plist.useReferenceWidth(width)) impl_->hintedWidth = width;
+}
+
+bool KeyedArchiver::writesAsIfReserved(std::size_t count) const {
+    return referenceWidthForRecords(count) == impl_->hintedWidth;
 }
 
 void KeyedArchiver::beginRecord(std::string_view className) {

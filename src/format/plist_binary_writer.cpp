@@ -103,6 +103,24 @@ BinaryPlistBuilder::BinaryPlistBuilder() : textSlots_(1024, 0) {
     put("bplist00");
 }
 
+BinaryPlistBuilder::BinaryPlistBuilder(const BinaryPlistBuilder& other)
+    : used_(other.used_),
+      refWidth_(other.refWidth_),
+      placeholders_(other.placeholders_),
+      containersWritten_(other.containersWritten_),
+      widenAt_(other.widenAt_),
+      offsets_(other.offsets_),
+      textSlots_(other.textSlots_),
+      textCount_(other.textCount_),
+      smallUids_(other.smallUids_),
+      largeUids_(other.largeUids_) {
+    // A finish adds an array of up to every object and the table of their offsets.
+    const std::size_t finishing = offsets_.size() * (kPlaceholderWidth + sizeof(std::uint32_t));
+    out_.reserve(used_ + finishing + (std::size_t{1} << 20));
+    adviseHugePages(out_.data(), out_.capacity());
+    out_.append(other.out_.data(), used_);
+}
+
 // The output grows in steps of kStep within its capacity, so only bytes about to be written are
 // ever touched; capacity itself grows rarely (by doubling, or once from the size hint).
 void BinaryPlistBuilder::grow(std::size_t needed) {
@@ -268,11 +286,12 @@ BinaryPlistBuilder::Ref BinaryPlistBuilder::uid(std::uint64_t value) {
     return it->second;
 }
 
-void BinaryPlistBuilder::useReferenceWidth(unsigned width) {
-    if (containersWritten_ || width < 1 || width > 4) return;
+bool BinaryPlistBuilder::useReferenceWidth(unsigned width) {
+    if (containersWritten_ || width < 1 || width > 4) return false;
     refWidth_ = width;
     placeholders_ = false;
     widen();
+    return true;
 }
 
 BinaryPlistBuilder::Ref BinaryPlistBuilder::array(std::span<const Ref> items) {

@@ -58,6 +58,9 @@ public:
     using Ref = std::uint32_t;
 
     BinaryPlistBuilder();
+    // The objects written so far, with room for what a finish adds after them.
+    BinaryPlistBuilder(const BinaryPlistBuilder& other);
+    BinaryPlistBuilder& operator=(const BinaryPlistBuilder&) = delete;
 
     // A text, shared with any equal text added through string().
     Ref string(std::string_view utf8);
@@ -95,7 +98,7 @@ public:
     // that finish() has nothing to rewrite; should more objects come than that width can name,
     // everything written so far is widened once. Without it, references are narrowed to the
     // tightest width at the end.
-    void useReferenceWidth(unsigned width);
+    bool useReferenceWidth(unsigned width);
 
     // The whole property list with `top` as its root object. The builder is spent afterwards.
     std::string finish(Ref top);

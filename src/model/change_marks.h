@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace billable {
 
@@ -12,13 +15,47 @@ enum class RecordClass : std::size_t { Client, Project, Session, Invoice, Profil
 // Counts the changes to each kind of record: a field set, or a list of them changed. Whoever
 // saves remembers the count it wrote and compares: a kind whose count has not moved since has
 // nothing new to write.
+//
+// Each record also has a serial number, in the order the records were made, and the marks keep
+// the lowest serial of a record changed since last asked: a list whose earlier records are all
+// older than that, and which has only grown at its end meanwhile, need not be encoded again from
+// its start (see ListEncoder).
 class ChangeMarks {
 public:
-    void touch(RecordClass kind) { ++counts_[static_cast<std::size_t>(kind)]; }
-    std::uint64_t count(RecordClass kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+    static constexpr std::uint64_t kNoneTouched = std::numeric_limits<std::uint64_t>::max();
+
+    // A list of records changed other than by growing at its end: any record may now be anywhere.
+    void touch(RecordClass kind) {
+        ++counts_[index(kind)];
+        lowestTouched_[index(kind)] = 0;
+    }
+    // A field of the record with this serial set.
+    void touchRecord(RecordClass kind, std::uint64_t serial) {
+        ++counts_[index(kind)];
+        std::uint64_t& lowest = lowestTouched_[index(kind)];
+        lowest = std::min(lowest, serial);
+    }
+    // A record added at the end of a list.
+    void appended(RecordClass kind) { ++counts_[index(kind)]; }
+
+    std::uint64_t count(RecordClass kind) const { return counts_[index(kind)]; }
+
+    // The lowest serial of a record of this kind changed since the last call (0 after a list
+    // change other than growing; kNoneTouched when nothing changed), and starts afresh.
+    std::uint64_t takeLowestTouched(RecordClass kind) {
+        return std::exchange(lowestTouched_[index(kind)], kNoneTouched);
+    }
+
+    // A serial for a record being made: higher than every serial given before.
+    std::uint64_t newSerial() { return ++lastSerial_; }
+    std::uint64_t lastSerial() const { return lastSerial_; }
 
 private:
+    static std::size_t index(RecordClass kind) { return static_cast<std::size_t>(kind); }
+
     std::array<std::uint64_t, 5> counts_{};
+    std::array<std::uint64_t, 5> lowestTouched_{0, 0, 0, 0, 0};
+    std::uint64_t lastSerial_ = 0;
 };
 
 }  // namespace billable

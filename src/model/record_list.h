@@ -13,8 +13,9 @@ namespace billable {
 
 // An ordered list of records (a table's rows) that marks every change of its membership or order
 // in the change marks it is given: adding, removing and replacing all pass through here, so none
-// can go unmarked. Reading is through the plain vector. A list with no marks (the sessions of the
-// current run, which are never saved) marks nothing.
+// can go unmarked. Adding at the end is marked as such: the records before stay where they were.
+// Reading is through the plain vector. A list with no marks (the sessions of the current run, which
+// are never saved) marks nothing.
 template <class R>
 class RecordList {
 public:
@@ -33,7 +34,7 @@ public:
 
     void push_back(Ptr record) {
         items_.push_back(std::move(record));
-        changed();
+        if (marks_) marks_->appended(R::kRecordClass);
     }
     // Replaces the whole list (a load, or a list handed to a setter).
     void assign(Items items) {

@@ -44,14 +44,27 @@ private:
     T value_{};
 };
 
-// The base of every record: its context, and the one way to write its fields.
+// The base of every record: its context, its serial number, and the one way to write its
+// fields. A copy is a new record, with a serial of its own; a record assigned over counts as
+// changed.
 template <RecordClass Kind>
 class TrackedRecord {
 public:
     static constexpr RecordClass kRecordClass = Kind;
 
+    // Higher for a record made later (see ChangeMarks); 0 without a context.
+    std::uint64_t serial() const noexcept { return serial_; }
+
 protected:
-    explicit TrackedRecord(RecordContextPtr ctx) : ctx_(std::move(ctx)) {}
+    explicit TrackedRecord(RecordContextPtr ctx) noexcept
+        : ctx_(std::move(ctx)), serial_(ctx_ ? ctx_->marks().newSerial() : 0) {}
+    TrackedRecord(const TrackedRecord& other) noexcept : TrackedRecord(other.ctx_) {}
+    TrackedRecord& operator=(const TrackedRecord& other) noexcept {
+        ctx_ = other.ctx_;
+        touched();
+        return *this;
+    }
+    ~TrackedRecord() = default;
 
     // Stores `value`; a value equal to the one held (bit for bit, for numbers) changes nothing and
     // marks nothing.
@@ -60,10 +73,17 @@ protected:
         T stored(std::forward<V>(value));
         if (sameValue(field.value_, stored)) return;
         field.value_ = std::move(stored);
-        if (ctx_) ctx_->marks().touch(Kind);
+        touched();
     }
 
     RecordContextPtr ctx_;
+
+private:
+    void touched() {
+        if (ctx_) ctx_->marks().touchRecord(Kind, serial_);
+    }
+
+    std::uint64_t serial_;
 };
 
 }  // namespace billable

@@ -83,26 +83,35 @@ void prefetchObject(const T* object) {
 
 }  // namespace data_files_detail
 
+// Adds the records list[from, to) to `archiver`, in order, and returns `to`; or stops before the
+// first record for which `stopBefore(record)` holds and returns its index.
+template <class R, class StopBefore>
+std::size_t encodeRecords(KeyedArchiver& archiver, const std::vector<std::shared_ptr<R>>& list,
+                          std::size_t from, std::size_t to, StopBefore stopBefore) {
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = from; i < to; ++i) {
+        // The records lie scattered in memory: ask for the next ones early, and once a record is
+        // at hand, for the texts it points to (where the record can tell).
+        if (i + kAhead < to) data_files_detail::prefetchObject(list[i + kAhead].get());
+        if constexpr (requires(const R& r) { r.prefetchTexts(); }) {
+            if (i + kAhead / 2 < to && list[i + kAhead / 2]) list[i + kAhead / 2]->prefetchTexts();
+        }
+        const auto& record = list[i];
+        if (!record) continue;
+        if (stopBefore(*record)) return i;
+        archiver.beginRecord(R::kClassName);
+        record->encodeWithCoder(archiver);
+        archiver.endRecord();
+    }
+    return to;
+}
+
 template <class R>
 std::string encodeRecordList(std::string_view rootKey,
                              const std::vector<std::shared_ptr<R>>& list) {
     KeyedArchiver archiver;
     archiver.reserveRecords(list.size());
-    constexpr std::size_t kAhead = 6;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // The records lie scattered in memory: ask for the next ones early, and once a record is
-        // at hand, for the texts it points to (where the record can tell).
-        if (i + kAhead < list.size()) data_files_detail::prefetchObject(list[i + kAhead].get());
-        if constexpr (requires(const R& r) { r.prefetchTexts(); }) {
-            if (i + kAhead / 2 < list.size() && list[i + kAhead / 2])
-                list[i + kAhead / 2]->prefetchTexts();
-        }
-        const auto& record = list[i];
-        if (!record) continue;
-        archiver.beginRecord(R::kClassName);
-        record->encodeWithCoder(archiver);
-        archiver.endRecord();
-    }
+    encodeRecords(archiver, list, 0, list.size(), [](const R&) { return false; });
     return archiver.finish(rootKey);
 }
 
