@@ -2,6 +2,7 @@
 //
 //   BM_SaveAll/N  one save in which all four files changed: each list encoded and written
 //                 atomically (temporary file, fsync, rename).
+//   BM_EncodeSessions/N  the sessions list encoded whole, nothing written.
 //   BM_LoadAll/N  the start-up load of the four files: read, decoded through the records'
 //                 initWithCoder, every date day-normalised, every log line formatted.
 //
@@ -54,6 +55,16 @@ void BM_SaveAll(benchmark::State& state) {
     removeFolder(folder);
 }
 
+// The encoding alone, without the writes: what a faster encoder changes.
+void BM_EncodeSessions(benchmark::State& state) {
+    BufferedLog log;
+    RecordEnvironment env(log);
+    DataSet data = makeDataSet(env.context(), static_cast<std::size_t>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = encodeRecordList(rootKey(kSessionsKind), data.sessions).size();
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 template <class R>
 void loadList(const std::string& folder, int kind, const RecordContextPtr& ctx, Log& log,
               std::vector<std::shared_ptr<R>>& out, benchmark::State& state) {
@@ -100,6 +111,7 @@ void BM_LoadAll(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peakResidentBytes()) / 1e6;
 }
 
+BENCHMARK(BM_EncodeSessions)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAll)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAll)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
