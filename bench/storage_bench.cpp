@@ -25,10 +25,16 @@ namespace {
 template <class R>
 std::size_t saveList(const std::string& folder, int kind,
                      const std::vector<std::shared_ptr<R>>& list, benchmark::State& state) {
-    const std::string bytes = encodeRecordList(rootKey(kind), list);
-    const IoResult r = writeFileAtomically(folder + "/" + dataFileName(kind), bytes);
+    // Written as the application writes it: its beginning goes to the file while the rest is
+    // encoded.
+    std::size_t size = 0;
+    const IoResult r = writeFileAtomically(folder + "/" + dataFileName(kind), [&](auto& sink) {
+        MadeBytes made = encodeRecordListInto(&sink, rootKey(kind), list);
+        size = made.bytes.size();
+        return made;
+    });
     if (!r.ok) state.SkipWithError(r.error.c_str());
-    return bytes.size();
+    return size;
 }
 
 void BM_SaveAll(benchmark::State& state) {

@@ -65,8 +65,9 @@ bool appController::saveList(int kind, const RecordList<R>& list) {
         if constexpr (kVerifySkippedSaves) verifySkippedSave(*path, list);
         return true;
     }
-    const WriteOutcome result = writer_.write(
-        *path, encoders_[kind].encode(rootKey(kind), list.items(), context_->marks()));
+    const WriteOutcome result = writer_.write(*path, [&](LeadingBytesSink& sink) {
+        return encoders_[kind].encode(rootKey(kind), list.items(), context_->marks(), &sink);
+    });
     if (result.ok) savedChanges_[kind] = changes;
     if (result.changedAside) {
         logLine("File changed on disk, kept aside: " + *result.changedAside);

@@ -41,6 +41,14 @@ public:
     void encodeDate(std::string_view key, const OptDate& value);
     void endRecord();
 
+    // The leading bytes of the archive, as far as they are written, so that they can be stored
+    // while later records are still being added: empty while the archiver has not yet chosen the
+    // width of its references (a short list, or no hint). Valid until the next call.
+    std::string_view leadingBytes() const;
+    // Changes whenever the bytes written so far are rewritten: leading bytes taken before such a
+    // change are no longer the archive's (it cannot happen to a list added within its hint).
+    std::uint64_t rewrites() const;
+
     // The whole archive with `rootKey` naming the list of records added.
     std::string finish(std::string_view rootKey);
 

@@ -270,6 +270,14 @@ void KeyedArchiver::reserveRecords(std::size_t count) {
     if (width != 0 && impl_->plist.useReferenceWidth(width)) impl_->hintedWidth = width;
 }
 
+std::string_view KeyedArchiver::leadingBytes() const {
+    return impl_->finished ? std::string_view() : impl_->plist.bytesSoFar();
+}
+
+std::uint64_t KeyedArchiver::rewrites() const {
+    return impl_->plist.rewrites();
+}
+
 bool KeyedArchiver::writesAsIfReserved(std::size_t count) const {
     return referenceWidthForRecords(count) == impl_->hintedWidth;
 }

@@ -113,7 +113,8 @@ BinaryPlistBuilder::BinaryPlistBuilder(const BinaryPlistBuilder& other)
       textSlots_(other.textSlots_),
       textCount_(other.textCount_),
       smallUids_(other.smallUids_),
-      largeUids_(other.largeUids_) {
+      largeUids_(other.largeUids_),
+      rewrites_(other.rewrites_) {
     // A finish adds an array of up to every object and the table of their offsets.
     const std::size_t finishing = offsets_.size() * (kPlaceholderWidth + sizeof(std::uint32_t));
     out_.reserve(used_ + finishing + (std::size_t{1} << 20));
@@ -314,6 +315,7 @@ BinaryPlistBuilder::Ref BinaryPlistBuilder::dictionary(std::span<const Ref> keys
 // (the write position never passes the read position); widening builds a new buffer. Objects
 // without references move in runs, one copy per run.
 void BinaryPlistBuilder::rewriteReferences(unsigned width) {
+    ++rewrites_;
     const unsigned from = placeholders_ ? kPlaceholderWidth : refWidth_;
     const bool inPlace = width <= from;
     std::string wider;

@@ -92,6 +92,14 @@ public:
 
     std::size_t objectCount() const { return offsets_.size(); }
     std::size_t byteCount() const { return used_; }
+    // The bytes written so far, as they will stand in the finished list unless they are rewritten:
+    // empty while references are placeholders, which finish() narrows. Valid until the next call.
+    std::string_view bytesSoFar() const {
+        return placeholders_ ? std::string_view() : std::string_view(out_.data(), used_);
+    }
+    // How often the bytes written so far were rewritten since this builder began (references
+    // widened): bytes taken from bytesSoFar() before a rewrite are no longer the list's.
+    std::uint64_t rewrites() const { return rewrites_; }
     // Sizes the buffers for about `bytes` of output and `objects` objects in all.
     void reserve(std::size_t bytes, std::size_t objects);
     // Writes references `width` bytes wide from the start (before any array or dictionary), so
@@ -216,6 +224,7 @@ private:
     std::vector<Ref> smallUids_;  // uid value -> ref + 1, for small values
     std::unordered_map<std::uint64_t, Ref> largeUids_;
     std::string scratch_;
+    std::uint64_t rewrites_ = 0;
 };
 
 }  // namespace billable::plist_detail

@@ -61,6 +61,16 @@ bool DataFileWriter::holdsWhatWasWritten(const std::string& path) const {
 }
 
 WriteOutcome DataFileWriter::write(const std::string& path, std::string_view bytes) {
+    return writeWith(path, [&] { return writeFileAtomically(path, bytes); });
+}
+
+WriteOutcome DataFileWriter::write(const std::string& path,
+                                   const std::function<MadeBytes(LeadingBytesSink&)>& make) {
+    return writeWith(path, [&] { return writeFileAtomically(path, make); });
+}
+
+WriteOutcome DataFileWriter::writeWith(const std::string& path,
+                                       const std::function<IoResult()>& replace) {
     const std::optional<FileStamp> onDisk = FileStamp::of(path);
     const auto known = known_.find(path);
     const bool unchanged = known != known_.end() && known->second.stamp == onDisk;
@@ -77,7 +87,7 @@ WriteOutcome DataFileWriter::write(const std::string& path, std::string_view byt
     }
     if (onDisk) keepDailyBackup(path, outcome);
 
-    const IoResult written = writeFileAtomically(path, bytes);
+    const IoResult written = replace();
     if (!written.ok) {
         outcome.ok = false;
         outcome.error = written.error;

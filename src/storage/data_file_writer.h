@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // Remembers the file now at `path`, or that there is none, as the one that was read.
     void noteRead(const std::string& path);
     WriteOutcome write(const std::string& path, std::string_view bytes);
+    // The same for bytes made while they are written (see writeFileAtomically); `make` is not
+    // called when the file is left as it is.
+    WriteOutcome write(const std::string& path,
+                       const std::function<MadeBytes(LeadingBytesSink&)>& make);
     // True when the file at `path` is the one this writer last wrote there, untouched since (same
     // identity, size and modification time): whoever knows that nothing changed since may leave
     // it alone.
@@ -58,6 +63,7 @@ private:
         bool writtenHere = false;        // false: only read (or found) here
     };
 
+    WriteOutcome writeWith(const std::string& path, const std::function<IoResult()>& replace);
     void keepChangedFileAside(const std::string& path, WriteOutcome& outcome);
     void keepDailyBackup(const std::string& path, WriteOutcome& outcome);
     void pruneBackups(const std::string& fileName) const;

@@ -87,9 +87,9 @@ int createTemporary(const std::string& path, std::string& tempPath) {
 // Writes in pieces and, where the system allows, starts each piece on its way to the disk at
 // once: the fsync that follows then waits for little more than the last piece, instead of the
 // whole file. (Only a hint; the fsync still decides whether the data is safe.)
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes, off_t at = 0) {
     constexpr std::size_t kPiece = std::size_t{4} << 20;
-    off_t written = 0;
+    off_t written = at;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kPiece));
         if (n < 0) {
@@ -193,7 +193,46 @@ IoResult ensureFolder(const std::string& folder) {
     return {};
 }
 
-IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+// The sink over a temporary file being written.
+class TemporaryFileSink : public LeadingBytesSink {
+public:
+    explicit TemporaryFileSink(int fd) : fd_(fd) {}
+
+    void take(std::string_view leading) override {
+        if (error_ != 0 || leading.size() <= written_) return;
+        if (!writeAll(fd_, leading.substr(written_), static_cast<off_t>(written_))) {
+            error_ = errno;
+            return;
+        }
+        written_ = leading.size();
+    }
+
+    // Leaves exactly `made.bytes` in the file; false with errno set when that failed.
+    bool finishWith(const MadeBytes& made) {
+        if (error_ != 0) {
+            errno = error_;
+            return false;
+        }
+        if (made.leadingStale || made.bytes.size() < written_) {
+            if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+            written_ = 0;
+        }
+        return writeAll(fd_, std::string_view(made.bytes).substr(written_),
+                        static_cast<off_t>(written_));
+    }
+
+private:
+    int fd_;
+    std::size_t written_ = 0;
+    int error_ = 0;
+};
+
+// Fills a temporary file beside the file `path` leads to with `fill(fd)`, flushes it and renames
+// it over that file.
+template <class Fill>
+IoResult replaceFile(const std::string& path, Fill fill) {
     std::string target;
     if (const IoResult followed = followLinks(path, target); !followed.ok) return followed;
     std::string tempPath;
@@ -207,8 +246,7 @@ IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(temp.fd(), old.st_mode & 07777);
 
-    if (!writeAll(temp.fd(), bytes))
-        return failure(path, "writing failed (" + errnoText(errno) + ")");
+    if (!fill(temp.fd())) return failure(path, "writing failed (" + errnoText(errno) + ")");
     if (::fsync(temp.fd()) != 0)
         return failure(path, "flushing to disk failed (" + errnoText(errno) + ")");
     if (!temp.close()) return failure(path, "closing failed (" + errnoText(errno) + ")");
@@ -221,6 +259,22 @@ IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (!syncFolderOf(target))
         return failure(path, "flushing its folder to disk failed (" + errnoText(errno) + ")");
     return {};
+}
+
+}  // namespace
+
+IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+    return replaceFile(path, [&](int fd) { return writeAll(fd, bytes); });
+}
+
+IoResult writeFileAtomically(const std::string& path,
+                             const std::function<MadeBytes(LeadingBytesSink&)>& make) {
+    return replaceFile(path, [&](int fd) {
+        TemporaryFileSink sink(fd);
+        // Should making the bytes throw, the temporary file goes as the stack unwinds.
+        const MadeBytes made = make(sink);
+        return sink.finishWith(made);
+    });
 }
 
 IoResult copyFileAtomically(const std::string& from, const std::string& to) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,28 @@ IoResult ensureFolder(const std::string& folder);
 // returns.
 IoResult writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// The temporary file of a write whose bytes are still being made: the leading bytes given to it
+// are written at once, so the disk is already busy with them while the rest is made.
+class LeadingBytesSink {
+public:
+    virtual ~LeadingBytesSink() = default;
+    // `leading` starts with what was given before and goes on further; only the new part is
+    // written. A failure is kept and reported by the write.
+    virtual void take(std::string_view leading) = 0;
+};
+
+// The same as writeFileAtomically(path, bytes), for bytes that `make(sink)` makes and returns,
+// handing the sink their beginning as it goes, if it wants. The temporary file ends up holding
+// exactly the returned bytes, whatever was handed over: the leading bytes are written again
+// from the start when the returned bytes do not begin with them, which `make` tells by
+// returning `leadingStale` true (it cannot check them once it has moved on).
+struct MadeBytes {
+    std::string bytes;
+    bool leadingStale = false;
+};
+IoResult writeFileAtomically(const std::string& path,
+                             const std::function<MadeBytes(LeadingBytesSink&)>& make);
+
 // Copies the regular file `from` (links followed) to `to`, as writeFileAtomically writes: `to`
 // appears whole or not at all.
 IoResult copyFileAtomically(const std::string& from, const std::string& to);
@@ -104,6 +127,62 @@ std::size_t encodeRecords(KeyedArchiver& archiver, const std::vector<std::shared
         archiver.endRecord();
     }
     return to;
+}
+
+// encodeRecords a piece at a time, calling `afterPiece()` after each piece.
+template <class R, class StopBefore, class AfterPiece>
+std::size_t encodeRecordsInPieces(KeyedArchiver& archiver,
+                                  const std::vector<std::shared_ptr<R>>& list, std::size_t from,
+                                  std::size_t to, StopBefore stopBefore, AfterPiece afterPiece) {
+    constexpr std::size_t kRecordsPerPiece = 16384;
+    while (from < to) {
+        const std::size_t end = std::min(to, from + kRecordsPerPiece);
+        const std::size_t reached = encodeRecords(archiver, list, from, end, stopBefore);
+        afterPiece();
+        if (reached < end) return reached;
+        from = end;
+    }
+    return to;
+}
+
+// Hands an archiver's leading bytes to a sink (if any) as they grow, and tells at the end whether
+// those handed over are still the archive's.
+class LeadingBytesFeed {
+public:
+    LeadingBytesFeed(KeyedArchiver& archiver, LeadingBytesSink* sink)
+        : archiver_(archiver), sink_(sink) {}
+
+    void feed() {
+        if (!sink_) return;
+        const std::string_view leading = archiver_.leadingBytes();
+        if (leading.empty()) return;
+        if (!fed_) rewritesWhenFed_ = archiver_.rewrites();
+        fed_ = true;
+        sink_->take(leading);
+    }
+    MadeBytes finish(std::string_view rootKey) {
+        MadeBytes made{archiver_.finish(rootKey)};
+        made.leadingStale = fed_ && archiver_.rewrites() != rewritesWhenFed_;
+        return made;
+    }
+
+private:
+    KeyedArchiver& archiver_;
+    LeadingBytesSink* sink_;
+    bool fed_ = false;
+    std::uint64_t rewritesWhenFed_ = 0;
+};
+
+// encodeRecordList, handing `sink` the archive's leading bytes as they are made.
+template <class R>
+MadeBytes encodeRecordListInto(LeadingBytesSink* sink, std::string_view rootKey,
+                               const std::vector<std::shared_ptr<R>>& list) {
+    KeyedArchiver archiver;
+    archiver.reserveRecords(list.size());
+    LeadingBytesFeed feed(archiver, sink);
+    encodeRecordsInPieces(
+        archiver, list, 0, list.size(), [](const R&) { return false; }, [&] { feed.feed(); });
+    return feed.finish(rootKey);
 }
 
 template <class R>

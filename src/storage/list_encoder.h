@@ -27,9 +27,11 @@ namespace billable {
 // record removed) is encoded whole without keeping a copy: it may well change so again.
 class ListEncoder {
 public:
+    // The list's bytes; with a sink, their beginning is handed to it as they are made (see
+    // writeFileAtomically).
     template <class R>
-    std::string encode(std::string_view rootKey, const std::vector<std::shared_ptr<R>>& list,
-                       ChangeMarks& marks);
+    MadeBytes encode(std::string_view rootKey, const std::vector<std::shared_ptr<R>>& list,
+                     ChangeMarks& marks, LeadingBytesSink* sink = nullptr);
 
     // Whether the latest encode went on from a kept copy.
     bool continued() const { return continued_; }
@@ -47,8 +49,8 @@ private:
 };
 
 template <class R>
-std::string ListEncoder::encode(std::string_view rootKey,
-                                const std::vector<std::shared_ptr<R>>& list, ChangeMarks& marks) {
+MadeBytes ListEncoder::encode(std::string_view rootKey, const std::vector<std::shared_ptr<R>>& list,
+                              ChangeMarks& marks, LeadingBytesSink* sink) {
     const std::uint64_t touched = marks.takeLowestTouched(R::kRecordClass);
     lowestTouched_ = std::min(lowestTouched_, touched);
     if (!firstSerialOfThisRun_) firstSerialOfThisRun_ = marks.lastSerial() + 1;
@@ -58,12 +60,15 @@ std::string ListEncoder::encode(std::string_view rootKey,
                  kept_->writesAsIfReserved(list.size());
     if (continued_) {
         const std::unique_ptr<KeyedArchiver> archiver = kept_->copy();
-        encodeRecords(*archiver, list, keptRecords_, list.size(), never);
-        std::string bytes = archiver->finish(rootKey);
+        LeadingBytesFeed feed(*archiver, sink);
+        feed.feed();
+        encodeRecordsInPieces(*archiver, list, keptRecords_, list.size(), never,
+                              [&] { feed.feed(); });
+        MadeBytes made = feed.finish(rootKey);
 #ifdef BILLABLE_VERIFY_SKIPPED_SAVES
-        verifyContinued(rootKey, bytes, encodeRecordList(rootKey, list));
+        verifyContinued(rootKey, made.bytes, encodeRecordList(rootKey, list));
 #endif
-        return bytes;
+        return made;
     }
 
     kept_.reset();
@@ -71,20 +76,23 @@ std::string ListEncoder::encode(std::string_view rootKey,
     lowestTouched_ = ChangeMarks::kNoneTouched;
     KeyedArchiver archiver;
     archiver.reserveRecords(list.size());
+    LeadingBytesFeed feed(archiver, sink);
     std::uint64_t highest = 0;
-    const std::size_t split = encodeRecords(archiver, list, 0, list.size(), [&](const R& record) {
+    const auto older = [&](const R& record) {
         if (!keep) return false;
         if (record.serial() >= *firstSerialOfThisRun_ || record.serial() == touched) return true;
         highest = std::max(highest, record.serial());
         return false;
-    });
+    };
+    const std::size_t split =
+        encodeRecordsInPieces(archiver, list, 0, list.size(), older, [&] { feed.feed(); });
     if (keep) {
         kept_ = archiver.copy();
         keptRecords_ = split;
         keptHighestSerial_ = highest;
     }
-    encodeRecords(archiver, list, split, list.size(), never);
-    return archiver.finish(rootKey);
+    encodeRecordsInPieces(archiver, list, split, list.size(), never, [&] { feed.feed(); });
+    return feed.finish(rootKey);
 }
 
 }  // namespace billable

@@ -43,7 +43,7 @@ public:
     // Encodes the list, checks the bytes against a whole encoding and tells whether the encoder
     // went on from its kept copy.
     bool encodeContinued() {
-        const std::string bytes = encoder.encode("sessions", list.items(), ctx->marks());
+        const std::string bytes = encoder.encode("sessions", list.items(), ctx->marks()).bytes;
         EXPECT_EQ(bytes, encodeRecordList("sessions", list.items()));
         return encoder.continued();
     }
