@@ -164,6 +164,76 @@ TEST(DataFilesTest, FailedWritesLeaveTheOldBytes) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"clients.hvd", "sessions.hvd"}));
 }
 
+struct MadeWhileWrittenCase {
+    const char* name;
+    std::vector<std::string> fed;  // the leading bytes handed over, in turn
+    std::string returned;
+    bool stale;
+};
+
+class MadeWhileWrittenTest : public testing::TestWithParam<MadeWhileWrittenCase> {};
+
+const MadeWhileWrittenCase kMadeWhileWritten[] = {
+    {"fed_as_they_grow", {"head", "head", "head and", "head and more"}, "head and more, tail", false},
+    {"fed_then_rewritten", {"headXX", "headXX and"}, "head and more", true},
+    {"fed_more_than_returned", {"head and more"}, "head", false},
+    {"nothing_fed", {}, "all of it", false},
+};
+
+// Whatever was handed over early, the file holds exactly the bytes returned, and nothing else is
+// left in the folder.
+TEST_P(MadeWhileWrittenTest, TheFileHoldsExactlyTheBytesReturned) {
+    const MadeWhileWrittenCase& c = GetParam();
+    const std::string dir = test::makeTempDirForCurrentTest();
+    const std::string path = dir + "/sessions.hvd";
+    test::writeFile(path, "old bytes");
+    const IoResult r = writeFileAtomically(path, [&](LeadingBytesSink& sink) {
+        for (const std::string& leading : c.fed) sink.take(leading);
+        return MadeBytes{c.returned, c.stale};
+    });
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(test::readFile(path), c.returned);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sessions.hvd"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MadeWhileWrittenTest, testing::ValuesIn(kMadeWhileWritten),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DataFilesTest, AFailureWhileTheBytesAreMadeLeavesTheOldFile) {
+    const std::string dir = test::makeTempDir("data_files_made_failures");
+    const std::string path = dir + "/sessions.hvd";
+    test::writeFile(path, "old bytes");
+
+    // The making fails after handing over a beginning.
+    EXPECT_THROW(writeFileAtomically(path,
+                                     [](LeadingBytesSink& sink) -> MadeBytes {
+                                         sink.take("partial");
+                                         throw ArchiveError("too many objects");
+                                     }),
+                 ArchiveError);
+    EXPECT_EQ(test::readFile(path), "old bytes");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sessions.hvd"});
+
+    // The disk fills up while the beginning is written: the file-size limit stops it at 4 KiB.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const IoResult r = writeFileAtomically(path, [](LeadingBytesSink& sink) {
+        const std::string bytes(100000, 'n');
+        sink.take(std::string_view(bytes).substr(0, 50000));
+        return MadeBytes{bytes};
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("writing failed"), std::string::npos) << r.error;
+    EXPECT_EQ(test::readFile(path), "old bytes");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sessions.hvd"});
+}
+
 TEST(DataFilesTest, AReadOnlyFolderRefusesTheWriteAndKeepsTheOldBytes) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string dir = test::makeTempDir("data_files_read_only");

@@ -111,5 +111,53 @@ TEST_P(ListEncoderChangeTest, GoesOnOnlyWhenTheOlderRecordsAreUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Cases, ListEncoderChangeTest, ::testing::ValuesIn(kChanges),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A long list has its references' width chosen up front, so its beginning goes to the file while
+// the rest is encoded: whole or continued, the file is the whole encoding.
+TEST_F(ListEncoderTest, ALongListWrittenWhileEncodedIsTheWholeEncoding) {
+    const std::string path = dir + "/sessions.hvd";
+    const auto save = [&] {
+        const IoResult r = writeFileAtomically(path, [&](LeadingBytesSink& sink) {
+            return encoder.encode("sessions", list.items(), ctx->marks(), &sink);
+        });
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(test::readFile(path), encodeRecordList("sessions", list.items()));
+    };
+    load(20000);
+    save();
+    add();
+    save();
+    add();
+    save();
+    EXPECT_TRUE(encoder.continued());
+}
+
+// Bytes handed over before the references had to be widened are stale: the file is written again
+// from its start.
+TEST_F(ListEncoderTest, BytesRewrittenAfterTheyWentToTheFileAreWrittenAgain) {
+    load(20000);
+    const std::string path = dir + "/sessions.hvd";
+    bool stale = false;
+    std::string expected;
+    const IoResult r = writeFileAtomically(path, [&](LeadingBytesSink& sink) {
+        KeyedArchiver archiver;
+        archiver.reserveRecords(1000);  // too few: two-byte references cannot name them all
+        LeadingBytesFeed feed(archiver, &sink);
+        const auto never = [](const Session&) { return false; };
+        encodeRecords(archiver, list.items(), 0, 1000, never);
+        feed.feed();
+        encodeRecords(archiver, list.items(), 1000, list.size(), never);
+        feed.feed();
+        MadeBytes made = feed.finish("sessions");
+        stale = made.leadingStale;
+        expected = made.bytes;
+        return made;
+    });
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(stale);
+    EXPECT_EQ(test::readFile(path), expected);
+    KeyedUnarchiver reader(expected);
+    EXPECT_EQ(reader.openRootList("sessions"), std::optional<std::size_t>(20000));
+}
+
 }  // namespace
 }  // namespace billable
