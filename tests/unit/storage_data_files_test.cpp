@@ -174,7 +174,10 @@ struct MadeWhileWrittenCase {
 class MadeWhileWrittenTest : public testing::TestWithParam<MadeWhileWrittenCase> {};
 
 const MadeWhileWrittenCase kMadeWhileWritten[] = {
-    {"fed_as_they_grow", {"head", "head", "head and", "head and more"}, "head and more, tail", false},
+    {"fed_as_they_grow",
+     {"head", "head", "head and", "head and more"},
+     "head and more, tail",
+     false},
     {"fed_then_rewritten", {"headXX", "headXX and"}, "head and more", true},
     {"fed_more_than_returned", {"head and more"}, "head", false},
     {"nothing_fed", {}, "all of it", false},
