@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,20 @@ TEST(DataFilesTest, AtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingBehind
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"clients.hvd"});
 }
 
+// `write()` run with a file-size limit of 4 KiB, as if the disk filled up there.
+IoResult withFullDiskAt4KiB(const std::function<IoResult()>& write) {
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) return {false, "getrlimit failed"};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    const IoResult result = limited ? write() : IoResult{false, "setrlimit failed"};
+    if (limited) ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+
 // Each failure leaves the old file as it was, reports a readable sentence and leaves no
 // temporary file behind.
 TEST(DataFilesTest, FailedWritesLeaveTheOldBytes) {
@@ -148,15 +163,7 @@ TEST(DataFilesTest, FailedWritesLeaveTheOldBytes) {
     // The disk fills up half-way: the file-size limit makes the write fail after 4 KiB.
     const std::string path = dir + "/clients.hvd";
     test::writeFile(path, "old bytes");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    r = writeFileAtomically(path, std::string(100000, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    r = withFullDiskAt4KiB([&] { return writeFileAtomically(path, std::string(100000, 'n')); });
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("writing failed"), std::string::npos) << r.error;
     EXPECT_EQ(test::readFile(path), "old bytes");
@@ -218,19 +225,13 @@ TEST(DataFilesTest, AFailureWhileTheBytesAreMadeLeavesTheOldFile) {
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sessions.hvd"});
 
     // The disk fills up while the beginning is written: the file-size limit stops it at 4 KiB.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const IoResult r = writeFileAtomically(path, [](LeadingBytesSink& sink) {
-        const std::string bytes(100000, 'n');
-        sink.take(std::string_view(bytes).substr(0, 50000));
-        return MadeBytes{bytes};
+    const IoResult r = withFullDiskAt4KiB([&] {
+        return writeFileAtomically(path, [](LeadingBytesSink& sink) {
+            const std::string bytes(100000, 'n');
+            sink.take(std::string_view(bytes).substr(0, 50000));
+            return MadeBytes{bytes};
+        });
     });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("writing failed"), std::string::npos) << r.error;
     EXPECT_EQ(test::readFile(path), "old bytes");
