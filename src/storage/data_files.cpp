@@ -86,7 +86,8 @@ int createTemporary(const std::string& path, std::string& tempPath) {
 
 // Writes in pieces and, where the system allows, starts each piece on its way to the disk at
 // once: the fsync that follows then waits for little more than the last piece, instead of the
-// whole file. (Only a hint; the fsync still decides whether the data is safe.)
+// whole file. (Only a hint; the fsync still decides whether the data is safe.) `at` is where the
+// bytes start in the file, for those hints.
 bool writeAll(int fd, std::string_view bytes, off_t at = 0) {
     constexpr std::size_t kPiece = std::size_t{4} << 20;
     off_t written = at;

@@ -69,15 +69,18 @@ public:
     virtual void take(std::string_view leading) = 0;
 };
 
-// The same as writeFileAtomically(path, bytes), for bytes that `make(sink)` makes and returns,
-// handing the sink their beginning as it goes, if it wants. The temporary file ends up holding
-// exactly the returned bytes, whatever was handed over: the leading bytes are written again
-// from the start when the returned bytes do not begin with them, which `make` tells by
-// returning `leadingStale` true (it cannot check them once it has moved on).
+// A file's bytes, made while its beginning was being written. `leadingStale`: the bytes handed to
+// the sink are not the beginning of `bytes` (they were rewritten after they went), which the
+// maker has to say, since it cannot check them once it has moved on.
 struct MadeBytes {
     std::string bytes;
     bool leadingStale = false;
 };
+
+// The same as writeFileAtomically(path, bytes), for bytes that `make(sink)` makes and returns,
+// handing the sink their beginning as it goes, if it wants. The temporary file ends up holding
+// exactly the returned bytes, whatever was handed over: they are written again from the start
+// when the leading bytes were stale.
 IoResult writeFileAtomically(const std::string& path,
                              const std::function<MadeBytes(LeadingBytesSink&)>& make);
 
@@ -188,10 +191,7 @@ MadeBytes encodeRecordListInto(LeadingBytesSink* sink, std::string_view rootKey,
 template <class R>
 std::string encodeRecordList(std::string_view rootKey,
                              const std::vector<std::shared_ptr<R>>& list) {
-    KeyedArchiver archiver;
-    archiver.reserveRecords(list.size());
-    encodeRecords(archiver, list, 0, list.size(), [](const R&) { return false; });
-    return archiver.finish(rootKey);
+    return encodeRecordListInto(nullptr, rootKey, list).bytes;
 }
 
 struct LoadResult {
