@@ -13,6 +13,18 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QMessageBox::Icon iconFor(AlertKind kind) {
+    switch (kind) {
+        case AlertKind::Information:
+            return QMessageBox::Information;
+        case AlertKind::Question:
+            return QMessageBox::Question;
+        case AlertKind::Warning:
+            break;
+    }
+    return QMessageBox::Warning;
+}
+
 QWidget* parentOr(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
@@ -22,9 +34,10 @@ QWidget* parentOr(QWidget* parent) {
 int QtAlerts::runAlertPanel(const std::string& title, const std::string& message,
                             const std::optional<std::string>& first,
                             const std::optional<std::string>& second,
-                            const std::optional<std::string>& third) {
+                            const std::optional<std::string>& third, const AlertStyle& style) {
     ++alerts_;
     lastTitle_ = title;
+    lastStyle_ = style;
     if (!nextAnswers_.empty()) {
         const int answer = nextAnswers_.front();
         nextAnswers_.pop_front();
@@ -32,7 +45,7 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     }
     QMessageBox box(parentOr(parent_));
     box.setObjectName(QStringLiteral("alertPanel"));
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(iconFor(style.kind));
     box.setWindowTitle(qs(title));
     box.setText(qs(title));
     box.setInformativeText(qs(message));
@@ -43,7 +56,11 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
                                third ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)
                : nullptr;
     QPushButton* thirdButton = third ? box.addButton(qs(*third), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(firstButton);
+    QPushButton* byAnswer[] = {thirdButton, secondButton, firstButton};
+    QPushButton* defaultButton = style.defaultAnswer >= -1 && style.defaultAnswer <= 1
+                                     ? byAnswer[style.defaultAnswer + 1]
+                                     : nullptr;
+    box.setDefaultButton(defaultButton ? defaultButton : firstButton);
     box.setEscapeButton(thirdButton ? thirdButton : secondButton ? secondButton : firstButton);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();

@@ -19,10 +19,11 @@ class QtAlerts : public Alerts {
 public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
+    using Alerts::runAlertPanel;
     int runAlertPanel(const std::string& title, const std::string& message,
                       const std::optional<std::string>& first,
                       const std::optional<std::string>& second,
-                      const std::optional<std::string>& third) override;
+                      const std::optional<std::string>& third, const AlertStyle& style) override;
     void beep() override;
 
     // The next alert answers `answer` without showing a window.
@@ -30,6 +31,7 @@ public:
     int beepCount() const { return beeps_; }
     int alertCount() const { return alerts_; }
     const std::string& lastTitle() const { return lastTitle_; }
+    const AlertStyle& lastStyle() const { return lastStyle_; }
 
 private:
     QPointer<QWidget> parent_;
@@ -37,6 +39,7 @@ private:
     int beeps_ = 0;
     int alerts_ = 0;
     std::string lastTitle_;
+    AlertStyle lastStyle_;
 };
 
 // Notices wait until the current event is done, then show one message box at a time, without

@@ -65,6 +65,16 @@ public:
     virtual void setImageFromFile(const std::string& path) = 0;
 };
 
+// Whether an alert tells, warns or asks; the platform picks its icon from it.
+enum class AlertKind { Warning, Information, Question };
+
+// How an alert presents its buttons: which answer Enter gives (1, 0 or -1, as runAlertPanel
+// answers) and what kind of alert it is. Escape always answers with the last button given.
+struct AlertStyle {
+    int defaultAnswer = 1;
+    AlertKind kind = AlertKind::Warning;
+};
+
 class Alerts {
 public:
     virtual ~Alerts() = default;
@@ -73,7 +83,14 @@ public:
     virtual int runAlertPanel(const std::string& title, const std::string& message,
                               const std::optional<std::string>& first,
                               const std::optional<std::string>& second,
-                              const std::optional<std::string>& third) = 0;
+                              const std::optional<std::string>& third, const AlertStyle& style) = 0;
+    // A warning whose first button is the default.
+    int runAlertPanel(const std::string& title, const std::string& message,
+                      const std::optional<std::string>& first,
+                      const std::optional<std::string>& second,
+                      const std::optional<std::string>& third) {
+        return runAlertPanel(title, message, first, second, third, AlertStyle{});
+    }
     virtual void beep() = 0;
 };
 

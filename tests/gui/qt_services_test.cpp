@@ -54,6 +54,8 @@ class QtServicesTest : public QObject {
 private slots:
     void alertAnswers_data();
     void alertAnswers();
+    void enterPressesTheDefaultTheStyleNames_data();
+    void enterPressesTheDefaultTheStyleNames();
     void noticesWaitForTheEventLoopAndComeOneAtATime();
     void sheetIsWindowModalAndEndsOnce();
     void logLinesAreWrittenInBatches();
@@ -99,6 +101,32 @@ void QtServicesTest::alertAnswers() {
     QCOMPARE(result, answer);
     QCOMPARE(shownTitle, QString("Delete the client?"));
     QCOMPARE(shownButtons.size(), buttons);
+}
+
+void QtServicesTest::enterPressesTheDefaultTheStyleNames_data() {
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("first, a warning") << 1 << int(AlertKind::Warning);
+    QTest::newRow("second, a question") << 0 << int(AlertKind::Question);
+    QTest::newRow("third, an information") << -1 << int(AlertKind::Information);
+}
+
+void QtServicesTest::enterPressesTheDefaultTheStyleNames() {
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, kind);
+    QtAlerts alerts;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    onNextAlert([&](QMessageBox* box) {
+        shownIcon = box->icon();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const int result =
+        alerts.runAlertPanel("Delete the client?", "It goes for good.", "Delete", "Keep", "Cancel",
+                             AlertStyle{defaultAnswer, static_cast<AlertKind>(kind)});
+    QCOMPARE(result, defaultAnswer);
+    const QMessageBox::Icon expected[] = {QMessageBox::Warning, QMessageBox::Information,
+                                          QMessageBox::Question};
+    QCOMPARE(shownIcon, expected[kind]);
 }
 
 void QtServicesTest::noticesWaitForTheEventLoopAndComeOneAtATime() {

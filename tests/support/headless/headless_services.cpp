@@ -7,8 +7,9 @@ namespace billable {
 int HeadlessAlerts::runAlertPanel(const std::string& title, const std::string& message,
                                   const std::optional<std::string>& first,
                                   const std::optional<std::string>& second,
-                                  const std::optional<std::string>& third) {
-    shown_.push_back({title, message, first, second, third});
+                                  const std::optional<std::string>& third,
+                                  const AlertStyle& style) {
+    shown_.push_back({title, message, first, second, third, style});
     if (answers_.empty()) return defaultAnswer_;
     const int answer = answers_.front();
     answers_.pop_front();

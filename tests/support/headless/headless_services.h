@@ -15,6 +15,7 @@ namespace billable {
 struct AlertRecord {
     std::string title, message;
     std::optional<std::string> first, second, third;
+    AlertStyle style;
 };
 
 class HeadlessAlerts : public Alerts {
@@ -24,10 +25,11 @@ public:
     void queueAnswer(int answer) { answers_.push_back(answer); }
     void setDefaultAnswer(int answer) { defaultAnswer_ = answer; }
 
+    using Alerts::runAlertPanel;
     int runAlertPanel(const std::string& title, const std::string& message,
                       const std::optional<std::string>& first,
                       const std::optional<std::string>& second,
-                      const std::optional<std::string>& third) override;
+                      const std::optional<std::string>& third, const AlertStyle& style) override;
     void beep() override { ++beeps_; }
 
     const std::vector<AlertRecord>& shown() const { return shown_; }
