@@ -26,6 +26,7 @@
 #include "platform/notification_center.h"
 #include "platform/platform.h"
 #include "platform/strings_table.h"
+#include "platform/time_prompt.h"
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "storage/list_encoder.h"
@@ -51,6 +52,9 @@ struct ControllerServices {
     Printing& printing;
     // Makes the preferences controller on its first use; none: the preferences do not open.
     PreferenceControllerFactory makePreferenceController = {};
+    // Asks for the time a session left running on an earlier day ended; none: such sessions are
+    // only logged at start-up.
+    TimePrompt* timePrompt = nullptr;
 };
 
 // The views of the main window, connected by the layout after the controller is made.
@@ -180,8 +184,23 @@ public:
     // in the user's documents folder.
     void exportProjectSessionsAsCSV(Sender = {});
 
-    // The latest session of this run that is started and not stopped, or null (display only).
-    SessionPtr runningSession() const;
+    // ---- running sessions (app_controller_running_sessions.cpp)
+    // Every stored session that is started and not stopped, the latest started first. Kept up to
+    // date as the data changes (load, add, clock press, deletion, cell edit), never by walking
+    // every session on a timer.
+    const SessionList& runningSessions() const { return runningSessions_; }
+    // Ends the session now, in whole seconds, and saves, as a clock press does.
+    void stopSession(const SessionPtr& session);
+    // Stops the running session listed first (the latest started); a beep when none runs.
+    void stopRunningSession(Sender = {});
+    // The running sessions a quit asks about: those of this run and those started today.
+    SessionList runningSessionsToAskAboutOnQuit() const;
+    // A person's quit with such a session running asks: stop it now, leave it running, or cancel.
+    // False for Cancel (the application goes on); a stop is saved by the quit's own save.
+    bool askAboutRunningSessionsBeforeQuitting();
+    // At start-up: each session still running from an earlier day, not pointed out at an earlier
+    // start, is pointed out, to be stopped at a typed time on its day or kept running.
+    void pointOutRunawaySessions();
 
     // ---- invoices
     void addInvoice(Sender = {});
@@ -249,6 +268,19 @@ private:
 
     // session clock
     SessionPtr selectedSessionOfThisRun() const;
+    // A press on a finished session: whether the person wants its end moved to now.
+    bool confirmMovingEnd(const Session& session);
+
+    // running sessions
+    // The running list made again from the stored sessions (a load, a deletion).
+    void refreshRunningSessions();
+    // `session`'s start or end may have changed: it joins or leaves the running list. `storedRow`
+    // is where it stands in the stored list, when known.
+    void noteClockChanged(const SessionPtr& session, std::optional<std::size_t> storedRow = {});
+    // Ends `session` at `endMoment` (no save).
+    void endSessionAt(const SessionPtr& session, Date endMoment);
+    // Remembers the moment of this quit in the settings, for the next start's questions.
+    void recordQuitMoment();
 
     // notes sheet
     SessionPtr sessionForNotes() const;
@@ -298,6 +330,9 @@ private:
     RecordList<Session> storedSessions_;
     SessionList selSessions_;
     RecordList<Invoice> arrInvoices_;
+
+    // Every stored session that is started and not stopped, the latest started first.
+    SessionList runningSessions_;
 
     // The session whose notes the open notes sheet shows; written back when the sheet ends.
     SessionPtr notesSession_;

@@ -4,6 +4,7 @@
 #include "controller/app_controller.h"
 #include "controller/controller_text.h"
 #include "controller/row_removal.h"
+#include "controller/session_clock_state.h"
 #include "storage/day_normaliser.h"
 
 namespace billable {
@@ -175,6 +176,15 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
                      if (tab == Tab::AllSessions) newSessionButtons(list[row].get(), 0);
+                     using Record = typename std::decay_t<decltype(list[row])>::element_type;
+                     if constexpr (std::is_same_v<Record, Session>) {
+                         // The clock's state and the duration are worked out, not stored.
+                         if (auto computed = computedSessionValue(*list[row], column.identifier,
+                                                                  services_.clock.now())) {
+                             value = std::move(*computed);
+                             return;
+                         }
+                     }
                      value = list[row]->valueForKey(column.identifier);
                  });
     return value;
@@ -182,13 +192,21 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
 
 void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                                                  const TableColumn& column, int row) {
-    visitTabList(selectedTab(), arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
+    const std::optional<Tab> tab = selectedTab();
+    visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
                      const auto& record = list[row];
                      record->setValueForKey(column.identifier, value);
                      using Record = typename std::decay_t<decltype(record)>::element_type;
                      if constexpr (std::is_same_v<Record, Invoice>) record->computeTotalDue();
+                     if constexpr (std::is_same_v<Record, Session>) {
+                         // An edited start or end may start or stop the clock.
+                         std::optional<std::size_t> storedRow;
+                         // The all-sessions tab's rows are the stored list's.
+                         if (tab == Tab::AllSessions) storedRow = static_cast<std::size_t>(row);
+                         noteClockChanged(record, storedRow);
+                     }
                  });
 }
 
@@ -267,6 +285,7 @@ void appController::willTerminate(const Notification&) {
     // that would come after the window is gone.
     terminating_ = true;
     postDataAdded();
+    recordQuitMoment();
 }
 
 bool appController::retryFailedSaveBeforeQuitting() {
@@ -303,6 +322,7 @@ void appController::windowDidShow() {
         services_.notices.showNotice(text("unreadableFile"), message);
     }
     unreadableFiles_.clear();
+    pointOutRunawaySessions();
 }
 
 }  // namespace billable

@@ -190,6 +190,7 @@ void appController::setStoredSessions(SessionList list) {
     if (list == storedSessions_.items()) return;
     storedSessions_.assign(std::move(list));
     selSessions_ = storedSessions_.items();
+    refreshRunningSessions();
     reload(outlets_.allSessionsView);
 }
 

@@ -28,6 +28,7 @@ void appController::quickTimerStart(Sender) {
     newSessionButtons(session.get(), 1);
     arrSessions_.push_back(session);
     storedSessions_.push_back(session);
+    noteClockChanged(session, storedSessions_.size() - 1);
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
     viewSelectedSessions();

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <cstdio>
 
 #include "controller/app_controller.h"
+#include "controller/controller_text.h"
+#include "controller/session_clock_state.h"
 
 namespace billable {
 
@@ -72,6 +75,8 @@ void appController::startClockTimer(Sender) {
         services_.alerts.beep();
         return;
     }
+    // A finished session keeps its end unless the person says otherwise.
+    if (clockStateOf(*session) == ClockState::Finished && !confirmMovingEnd(*session)) return;
     // The moment of the press in whole seconds, its date included, so that a session running
     // past midnight still ends after it starts.
     const Date stamp = std::floor(services_.clock.now());
@@ -79,16 +84,23 @@ void appController::startClockTimer(Sender) {
         session->setStartTime(stamp);
     else
         session->setEndTime(stamp);
+    noteClockChanged(session);
     newSessionButtons(session.get(), 0);
     postDataAdded();
     // A momentary push button is off again by the time its action runs.
     logLine("Button State = 0");
 }
 
-SessionPtr appController::runningSession() const {
-    for (auto it = arrSessions_.items().rbegin(); it != arrSessions_.items().rend(); ++it)
-        if (*it && (*it)->startTime() && !(*it)->endTime()) return *it;
-    return nullptr;
+bool appController::confirmMovingEnd(const Session& session) {
+    const LocalTimeParts end = localTimeParts(*session.endTime());
+    char endText[16];
+    std::snprintf(endText, sizeof endText, "%02d:%02d:%02d", end.hour, end.minute, end.second);
+    const std::string length = clockText(shownSecondsOf(session, services_.clock.now()).value_or(0));
+    // No is the default: Enter never moves a recorded end.
+    const int answer = services_.alerts.runAlertPanel(
+        text("moveSessionEnd"), withArguments(text("moveSessionEndMsg"), {endText, length}),
+        text("sYes"), text("sNo"), std::nullopt, AlertStyle{0, AlertKind::Question});
+    return answer == 1;
 }
 
 }  // namespace billable

@@ -52,6 +52,7 @@ void appController::deleteSession(Sender) {
         storedSessions_.eraseIf([&session](const SessionPtr& stored) { return stored == session; });
         arrSessions_.erase(static_cast<std::size_t>(row));
     }
+    refreshRunningSessions();
     reload(outlets_.sessionsView);
     viewSelectedSessions();
 }
@@ -61,6 +62,7 @@ void appController::deleteStoredSession(Sender) {
         confirmedRows({"delSess", "delSessConfirm", Tab::AllSessions, outlets_.allSessionsView});
     if (!rows) return;
     removeRowsDescending(storedSessions_, *rows);
+    refreshRunningSessions();
     viewSelectedSessions();
     reload(outlets_.allSessionsView);
 }

@@ -242,6 +242,19 @@ std::optional<std::string> SettingsFile::invoiceImage() {
     return current().invoiceImage;
 }
 
+std::optional<std::string> SettingsFile::textForKey(const std::string& key) {
+    const FileBytes file = readWhole(path_);
+    if (file.status != FileBytes::Status::Read) return std::nullopt;
+    try {
+        const PlistValue root = parseSettings(file.bytes);
+        const PlistValue* v = root.find(key);
+        if (!v || !v->is(PlistValue::Type::String)) return std::nullopt;
+        return v->asString();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool SettingsFile::writeSettings(const std::string& key, const std::string& value,
                                  std::string* error) {
     const auto fail = [&](const std::string& reason) {

@@ -37,6 +37,9 @@ public:
     int getDateFormatSetting();
     // "invoiceImage", or nothing when the key, the file or its text is missing.
     std::optional<std::string> invoiceImage();
+    // The text stored under `key`, read afresh; nothing when the file, the key or a text there is
+    // missing, or the file cannot be read.
+    std::optional<std::string> textForKey(const std::string& key);
 
     // Stores `value` under `key`, keeping every other key; written atomically. Logs the two
     // "settings saved" lines on success. A failure returns false and a sentence in `error`.

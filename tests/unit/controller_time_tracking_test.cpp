@@ -119,10 +119,10 @@ TEST_F(ControllerTimeTracking, ASessionRunningPastMidnightCountsItsRealLength) {
     const SessionPtr session = addSelectedSession();
     app.clock.set(818722800.0);  // 23:00:00
     c.sendAction("startClockTimer:");
-    EXPECT_EQ(c.runningSession(), session);
+    EXPECT_EQ(c.runningSessions(), SessionList{session});
     app.clock.set(818722800.0 + 2 * 3600 + 0.4);  // 01:00:00 the next morning
     c.sendAction("startClockTimer:");
-    EXPECT_EQ(c.runningSession(), nullptr);
+    EXPECT_TRUE(c.runningSessions().empty());
 
     app.selectTab(Tab::Projects);
     EXPECT_EQ(c.arrProjects()[1]->totalTime(), "2:0:0");
@@ -144,7 +144,7 @@ TEST_F(ControllerTimeTracking, AQuickTimerStartsASessionOfNoProject) {
     EXPECT_FALSE(session->endTime());
     EXPECT_EQ(app.tabView.selectedIndex(), 2);
     EXPECT_EQ(app.log.count("Sessions count = 1"), 1);
-    EXPECT_EQ(c.runningSession(), session);
+    EXPECT_EQ(c.runningSessions(), SessionList{session});
 }
 
 class QuickTimerAttach : public ControllerTimeTracking {

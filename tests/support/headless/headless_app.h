@@ -61,6 +61,7 @@ public:
     HeadlessPanels panels;
     HeadlessSheets sheets;
     HeadlessWorkspace workspace;
+    HeadlessTimePrompt timePrompt;
 
     HeadlessTabView tabView;
     HeadlessTableView clientsView{"clients"};

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/time_prompt.h"
 
 // Scripted stand-ins for the services that talk to the user: each is told its next answers and
 // records what it was asked.
@@ -141,6 +142,40 @@ public:
 private:
     PrintResult nextResult_;
     std::vector<PrintRecord> calls_;
+};
+
+// Questions answered with a typed time. Each queued answer is tried in turn, as a person types
+// again after the question said what was wrong; once they are used up, the question is declined.
+class HeadlessTimePrompt : public TimePrompt {
+public:
+    void queueTyped(std::string typed) {
+        answers_.push_back({TimeAnswer::Kind::Accepted, std::move(typed)});
+    }
+    void queueDecline(bool all = false) {
+        answers_.push_back({all ? TimeAnswer::Kind::DeclinedAll : TimeAnswer::Kind::Declined, {}});
+    }
+
+    TimeAnswer askTime(const TimeQuestion& question) override {
+        asked_.push_back(question);
+        while (!answers_.empty()) {
+            TimeAnswer answer = answers_.front();
+            answers_.pop_front();
+            if (answer.kind != TimeAnswer::Kind::Accepted) return answer;
+            const std::string problem = question.problemWith(answer.typed);
+            if (problem.empty()) return answer;
+            problems_.push_back(problem);
+        }
+        return {};
+    }
+
+    const std::vector<TimeQuestion>& asked() const { return asked_; }
+    // What the questions said about refused texts, in order.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::deque<TimeAnswer> answers_;
+    std::vector<TimeQuestion> asked_;
+    std::vector<std::string> problems_;
 };
 
 // random() draws told in advance; once they are used up it goes on with a fixed pseudo-random
