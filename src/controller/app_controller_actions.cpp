@@ -21,6 +21,7 @@ const std::pair<std::string_view, appController::Action> kActions[] = {
     {"clearSessions:", &appController::clearSessions},
     {"addSession:", &appController::addSession},
     {"startClockTimer:", &appController::startClockTimer},
+    {"stopRunningSession:", &appController::stopRunningSession},
     {"quickTimerStart:", &appController::quickTimerStart},
     {"promptQTchange:", &appController::promptQTchange},
     {"raiseNotesWindow:", &appController::raiseNotesWindow},

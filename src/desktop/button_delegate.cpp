@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
+#include "controller/session_clock_state.h"
 #include "desktop/table_adapter.h"
 
 namespace billable {
@@ -28,14 +30,55 @@ ButtonDelegate::ButtonDelegate(QAbstractItemView* view) : QStyledItemDelegate(vi
     view_->installEventFilter(this);
 }
 
-QRect ButtonDelegate::buttonRect(const QStyleOptionViewItem& option) const {
-    return option.rect.adjusted(2, 1, -2, -1);
+QRect ButtonDelegate::buttonRect(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const QRect whole = option.rect.adjusted(2, 1, -2, -1);
+    if (!index.data(TableAdapter::ClockStateRole).isValid()) return whole;
+    QStyleOptionButton button;
+    button.fontMetrics = option.fontMetrics;
+    const QString title = index.data(Qt::DisplayRole).toString();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int width =
+        style
+            ->sizeFromContents(QStyle::CT_PushButton, &button,
+                               option.fontMetrics.size(Qt::TextShowMnemonic, title), option.widget)
+            .width();
+    return QRect(whole.topLeft(), QSize(std::min(whole.width(), std::max(width, 40)), whole.height()));
+}
+
+void ButtonDelegate::paintClockState(QPainter* painter, const QStyleOptionViewItem& option,
+                                     QRect area, const QModelIndex& index, int state) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::Text;
+    QColor textColour = option.palette.color(role);
+    area.adjust(4, 0, -2, 0);
+    painter->save();
+    painter->setFont(option.font);
+    if (state == static_cast<int>(ClockState::Running)) {
+        // The running mark: a red dot, like a recording light.
+        const int diameter = std::max(6, option.fontMetrics.height() * 11 / 20);
+        const QRect dot(area.left(), area.center().y() - diameter / 2, diameter, diameter);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xd3, 0x2f, 0x2f));
+        painter->drawEllipse(dot);
+        area.setLeft(dot.right() + 5);
+    } else if (state == static_cast<int>(ClockState::NotStarted) && !selected) {
+        textColour = option.palette.color(QPalette::PlaceholderText);
+    }
+    painter->setPen(textColour);
+    const QString text = index.data(Qt::AccessibleTextRole).toString();
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+    painter->restore();
 }
 
 void ButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
     const QString title = index.data(Qt::DisplayRole).toString();
-    if (actionOf(index).isEmpty()) {
+    const QVariant clockState = index.data(TableAdapter::ClockStateRole);
+    const bool hasButton = !actionOf(index).isEmpty();
+    if (!hasButton && !clockState.isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -46,8 +89,12 @@ void ButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     background.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
+    if (!hasButton) {
+        paintClockState(painter, option, option.rect, index, clockState.toInt());
+        return;
+    }
     QStyleOptionButton button;
-    button.rect = buttonRect(option);
+    button.rect = buttonRect(option, index);
     button.text = title;
     button.state = QStyle::State_Raised;
     if (option.state & QStyle::State_Enabled) button.state |= QStyle::State_Enabled;
@@ -57,6 +104,11 @@ void ButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     button.fontMetrics = option.fontMetrics;
     button.palette = option.palette;
     style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+    if (clockState.isValid()) {
+        QRect area = option.rect;
+        area.setLeft(button.rect.right() + 2);
+        paintClockState(painter, option, area, index, clockState.toInt());
+    }
 }
 
 QSize ButtonDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -79,8 +131,9 @@ bool ButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) return false;
-            armed_ =
-                buttonRect(option).contains(mouse->position().toPoint()) ? index : QModelIndex();
+            armed_ = buttonRect(option, index).contains(mouse->position().toPoint())
+                         ? index
+                         : QModelIndex();
             view_->viewport()->update(option.rect);
             return armed_.isValid();
         }
@@ -90,7 +143,7 @@ bool ButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             armed_ = QModelIndex();
             view_->viewport()->update(option.rect);
             if (!wasArmed || mouse->button() != Qt::LeftButton) return false;
-            if (buttonRect(option).contains(mouse->position().toPoint())) press(index);
+            if (buttonRect(option, index).contains(mouse->position().toPoint())) press(index);
             return true;
         }
         default:

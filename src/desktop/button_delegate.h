@@ -9,7 +9,9 @@ namespace billable {
 
 // Draws the column's button cell as a push button in every row, with no widget per row, and
 // turns a click (or Space / Enter on the focused cell) into the cell's action: the row is
-// selected first, then `pressed` carries the action's name.
+// selected first, then `pressed` carries the action's name. In a column that shows the session's
+// clock state, the state is painted beside the button (or alone, without a button): a mark while
+// the clock runs, then "Running, 1:05:12", "Finished, 0:45:00" or "Not started".
 class ButtonDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -32,7 +34,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QRect buttonRect(const QStyleOptionViewItem& option) const;
+    // Where the button is drawn and answers the mouse: the whole cell, or its left part when the
+    // clock state is shown beside it.
+    QRect buttonRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintClockState(QPainter* painter, const QStyleOptionViewItem& option, QRect area,
+                         const QModelIndex& index, int state) const;
 
     QAbstractItemView* view_;
     QPersistentModelIndex armed_;  // the cell under a mouse press not yet released

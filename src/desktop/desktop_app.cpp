@@ -63,6 +63,7 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
         orDefault(options.siteRoot, installedSiteRoot),
         printing_,
     };
+    services.timePrompt = &timePrompt_;
     const Clock& clock = services.clock;
     services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records) {
         PreferenceServices prefs{alerts_, notices_, panels_,    StringsTable::english(),
@@ -75,6 +76,7 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
     window_ = std::make_unique<MainWindow>(*controller_, clock, *settings_);
     alerts_.setParentWidget(window_.get());
     notices_.setParentWidget(window_.get());
+    timePrompt_.setParentWidget(window_.get());
     controller_->setOutlets(window_->outlets());
     // Nothing can be edited before the lists are loaded.
     window_->setEnabled(false);
@@ -139,6 +141,9 @@ void DesktopApp::terminate() {
 }
 
 void DesktopApp::quit() {
+    // The question sees what is being typed; Cancel keeps the application as it was.
+    window_->commitOpenEditors();
+    if (!terminated_ && !controller_->askAboutRunningSessionsBeforeQuitting()) return;
     terminate();
     window_->closeForQuit();
     QCoreApplication::quit();

@@ -11,6 +11,7 @@
 #include "desktop/qt_panels.h"
 #include "desktop/qt_printing.h"
 #include "desktop/qt_sheets.h"
+#include "desktop/qt_time_prompt.h"
 #include "platform/clock.h"
 #include "platform/notification_center.h"
 #include "storage/settings.h"
@@ -48,7 +49,8 @@ public:
     bool shown() const { return shown_; }
     // Posts the will-terminate notification (once), which saves every data file.
     void terminate();
-    // File > Quit: terminate, then leave the event loop.
+    // File > Quit (and the close box): with a session running, asks first whether to stop it,
+    // leave it running or stay; then terminate, and leave the event loop.
     void quit();
     // Shows the main window above the others (a second start of the application asked for it).
     void bringToFront();
@@ -60,6 +62,7 @@ public:
     QtPanels& panels() { return panels_; }
     QtSheets& sheets() { return sheets_; }
     QtPrinting& printing() { return printing_; }
+    QtTimePrompt& timePrompt() { return timePrompt_; }
     NotificationCenter& notifications() { return notifications_; }
     SettingsFile& settings() { return *settings_; }
     const std::string& dataFolder() const { return dataFolder_; }
@@ -84,6 +87,7 @@ private:
     QtSheets sheets_;
     QtWorkspace workspace_;
     QtPrinting printing_;
+    QtTimePrompt timePrompt_;
     std::string dataFolder_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<appController> controller_;

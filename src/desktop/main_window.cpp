@@ -64,12 +64,16 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
     setUpInvoicesTable();
     connect(ui_->mainTabView, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
 
-    statusLabel_ = new QLabel(this);
-    statusLabel_->setObjectName(QStringLiteral("runningSessionLabel"));
-    statusLabel_->setAccessibleName(QStringLiteral("Running session"));
-    statusBar()->addPermanentWidget(statusLabel_);
-    status_ = new SessionStatus(
-        statusLabel_, [this] { return controller_.runningSession(); }, clock, this);
+    SessionStatus::Hooks statusHooks;
+    statusHooks.running = [this]() -> const SessionList& { return controller_.runningSessions(); };
+    statusHooks.stop = [this](const SessionPtr& session) {
+        commitOpenEditors();
+        controller_.stopSession(session);
+        refreshStatus();
+    };
+    statusHooks.dateFormat = [this] { return table(Tab::Sessions).adapter()->dateFormat(); };
+    statusHooks.tick = [this] { refreshLiveCells(); };
+    status_ = new SessionStatus(statusBar(), std::move(statusHooks), clock, this);
     refreshDateFormat();
 }
 
@@ -165,7 +169,7 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
         view->horizontalHeader()->resizeSection(column, columns[i].width);
         if (columns[i].stretches)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
-        if (columns[i].kind != CellKind::Button) continue;
+        if (columns[i].kind != CellKind::Button && !columns[i].showsClockState) continue;
         auto* buttons = new ButtonDelegate(view);
         view->setItemDelegateForColumn(column, buttons);
         QtTableView* sender = table.get();
@@ -217,6 +221,7 @@ void MainWindow::connectMenus() {
         {ui_->actionDeleteProject, &C::deleteProject},
         {ui_->actionAddSession, &C::addSession},
         {ui_->actionSetClock, &C::startClockTimer},
+        {ui_->actionStopRunningSession, &C::stopRunningSession},
         {ui_->actionSessionNotes, &C::raiseNotesWindow},
         {ui_->actionQuickTimer, &C::quickTimerStart},
         {ui_->actionAttachQuickTimer, &C::promptQTchange},
@@ -343,6 +348,19 @@ void MainWindow::refreshDateFormat() {
 
 void MainWindow::refreshStatus() {
     status_->refresh();
+}
+
+void MainWindow::refreshLiveCells() {
+    if (controller_.runningSessions().empty()) return;
+    const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
+    if (front != Tab::Sessions && front != Tab::AllSessions) return;
+    // Only the rows on screen are asked for anything.
+    QTableView* view = table(*front).view();
+    const int first = view->rowAt(0);
+    if (first < 0) return;
+    int last = view->rowAt(view->viewport()->height() - 1);
+    if (last < 0) last = view->model()->rowCount() - 1;
+    table(*front).adapter()->refreshLiveCells(first, last);
 }
 
 }  // namespace billable

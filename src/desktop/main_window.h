@@ -41,7 +41,8 @@ public:
     QDialog* notesSheet() const { return notesSheet_; }
     QDialog* invoiceSheet() const { return invoiceSheet_; }
     InvoiceBox* invoiceBox() const;
-    QLabel* statusLabel() const { return statusLabel_; }
+    // The status bar's list of running sessions.
+    SessionStatus* sessionStatus() const { return status_; }
     Window& window() { return mainWindow_; }
 
     // A cell being edited keeps what was typed so far, and an open notes or invoice sheet ends,
@@ -54,8 +55,11 @@ public:
     void closeForQuit();
     // Re-reads the date format the tables show dates in.
     void refreshDateFormat();
-    // Shows the running session in the status bar now (it also refreshes every second).
+    // Shows the running sessions in the status bar now (it also refreshes every second).
     void refreshStatus();
+    // The durations and clock states of the visible rows of the session table in front are shown
+    // anew (every second while a session runs).
+    void refreshLiveCells();
 
 signals:
     // File > Quit: the application saves (will-terminate) and quits.
@@ -93,7 +97,6 @@ private:
     QDialog* notesSheet_ = nullptr;
     std::unique_ptr<Ui::InvoiceSheet> invoiceUi_;
     QDialog* invoiceSheet_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
     ControllerDataSource dataSource_;
     QtWindow mainWindow_;
     QtWindow notesWindow_;

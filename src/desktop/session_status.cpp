@@ -1,44 +1,131 @@
 #include "desktop/session_status.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <cmath>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "controller/session_clock_state.h"
+#include "desktop/cell_format.h"
 
 namespace billable {
 
 namespace {
 
-QString elapsedText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    const auto total = static_cast<long long>(std::min(seconds, 1e12));
-    return QString::asprintf("%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
-QString nameOr(const OptString& name, const QString& fallback) {
-    return name && !name->empty() ? QString::fromStdString(*name) : fallback;
+bool sameDay(Date a, Date b) {
+    const LocalTimeParts pa = localTimeParts(a);
+    const LocalTimeParts pb = localTimeParts(b);
+    return pa.year == pb.year && pa.month == pb.month && pa.day == pb.day;
 }
 
 }  // namespace
 
-SessionStatus::SessionStatus(QLabel* label, RunningSession running, const Clock& clock,
-                             QObject* parent)
-    : QObject(parent), label_(label), running_(std::move(running)), clock_(clock) {
+SessionStatus::SessionStatus(QStatusBar* bar, Hooks hooks, const Clock& clock, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), clock_(clock), panel_(new QWidget(bar)) {
+    panel_->setObjectName(QStringLiteral("runningSessions"));
+    panel_->setAccessibleName(QStringLiteral("Running sessions"));
+    auto* layout = new QHBoxLayout(panel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    more_ = new QLabel(panel_);
+    more_->setObjectName(QStringLiteral("moreRunningSessions"));
+    layout->addWidget(more_);
+    more_->hide();
+    bar->addPermanentWidget(panel_);
     ticker_.setInterval(1000);
-    connect(&ticker_, &QTimer::timeout, this, &SessionStatus::refresh);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        refresh();
+        if (hooks_.tick) hooks_.tick();
+    });
     ticker_.start();
     refresh();
 }
 
-void SessionStatus::refresh() {
-    const SessionPtr session = running_ ? running_() : nullptr;
-    label_->setText(text(session.get(), clock_.now()));
+QString SessionStatus::entryText(const Session& session, Date now, int dateFormat) {
+    const OptDate start = startMomentOf(session);
+    if (!start) return {};
+    QString since = qs(timeOfDayText(*start));
+    if (!sameDay(*start, now)) since = cellformat::dateText(*start, dateFormat) + ' ' + since;
+    return QStringLiteral("%1, since %2: %3")
+        .arg(qs(sessionTitle(session)), since,
+             qs(clockText(shownSecondsOf(session, now).value_or(0))));
 }
 
-QString SessionStatus::text(const Session* running, Date now) {
-    if (!running || !running->startTime()) return {};
-    const QString project = nameOr(running->projectName(), QStringLiteral("a quick timer session"));
-    const QString client = nameOr(running->clientName(), QString());
-    const QString who = client.isEmpty() ? project : project + QStringLiteral(" for ") + client;
-    return QStringLiteral("Timing %1: %2").arg(who, elapsedText(now - *running->startTime()));
+void SessionStatus::rebuild(const SessionList& running) {
+    for (Entry& entry : entries_) {
+        delete entry.label;
+        delete entry.stop;
+    }
+    entries_.clear();
+    auto* layout = static_cast<QHBoxLayout*>(panel_->layout());
+    const std::size_t shown = std::min<std::size_t>(running.size(), kShownAtMost);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const SessionPtr& session = running[i];
+        auto* label = new QLabel(panel_);
+        label->setObjectName(QStringLiteral("runningSessionLabel"));
+        label->setTextFormat(Qt::RichText);
+        auto* stop = new QToolButton(panel_);
+        stop->setObjectName(QStringLiteral("stopRunningSession"));
+        stop->setText(QStringLiteral("Stop"));
+        stop->setFocusPolicy(Qt::StrongFocus);
+        connect(stop, &QToolButton::clicked, this, [this, weak = std::weak_ptr<Session>(session)] {
+            if (const SessionPtr target = weak.lock(); target && hooks_.stop) hooks_.stop(target);
+        });
+        const int at = layout->indexOf(more_);
+        layout->insertWidget(at, label);
+        layout->insertWidget(at + 1, stop);
+        entries_.push_back({session, label, stop, {}});
+    }
+}
+
+void SessionStatus::refresh() {
+    static const SessionList kNone;
+    const SessionList& running = hooks_.running ? hooks_.running() : kNone;
+    const std::size_t shown = std::min<std::size_t>(running.size(), kShownAtMost);
+    const bool same = entries_.size() == shown &&
+                      std::equal(entries_.begin(), entries_.end(), running.begin(),
+                                 [](const Entry& e, const SessionPtr& s) { return e.session == s; });
+    if (!same) rebuild(running);
+
+    const Date now = clock_.now();
+    const int dateFormat = hooks_.dateFormat ? hooks_.dateFormat() : 0;
+    for (Entry& entry : entries_) {
+        const QString text = entryText(*entry.session, now, dateFormat);
+        entry.text = text;
+        // The running mark: a red dot, as in the session tables.
+        entry.label->setText(QStringLiteral("<span style=\"color:#d32f2f\">&#9679;</span> ") +
+                             text.toHtmlEscaped());
+        entry.label->setAccessibleName(QStringLiteral("Running: ") + text);
+        const QString title = qs(sessionTitle(*entry.session));
+        entry.stop->setAccessibleName(QStringLiteral("Stop ") + title);
+        entry.stop->setToolTip(QStringLiteral("Stop timing %1 now").arg(title));
+    }
+    const std::size_t hidden = running.size() - shown;
+    more_->setVisible(hidden > 0);
+    more_->setText(hidden > 0 ? QStringLiteral("and %1 more running (see All Sessions)")
+                                    .arg(static_cast<qulonglong>(hidden))
+                              : QString());
+    panel_->setVisible(!running.empty());
+}
+
+QStringList SessionStatus::entryTexts() const {
+    QStringList texts;
+    for (const Entry& entry : entries_) texts << entry.text;
+    return texts;
+}
+
+QString SessionStatus::moreText() const {
+    return more_->text();
+}
+
+std::vector<QToolButton*> SessionStatus::stopButtons() const {
+    std::vector<QToolButton*> buttons;
+    for (const Entry& entry : entries_) buttons.push_back(entry.stop);
+    return buttons;
 }
 
 }  // namespace billable

@@ -1,8 +1,11 @@
 #include "desktop/table_adapter.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "controller/session_clock_state.h"
 #include "desktop/cell_format.h"
 #include "model/money.h"
 
@@ -28,6 +31,12 @@ QString plainText(const Value& v, int dateFormat) {
             return v.asButton() ? QString::fromStdString(v.asButton()->title) : QString();
     }
     return {};
+}
+
+// Seconds a computed cell answers; nothing for anything but a finite number.
+std::optional<std::int64_t> secondsIn(const Value& v) {
+    if (!v.isNumber() || !std::isfinite(v.asNumber())) return std::nullopt;
+    return static_cast<std::int64_t>(std::clamp(v.asNumber(), -4.0e12, 4.0e12));
 }
 
 }  // namespace
@@ -81,6 +90,23 @@ void TableAdapter::repaintColumnLater(int column) {
     });
 }
 
+void TableAdapter::refreshLiveCells(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, rowCount_ - 1);
+    if (first > last || !isFront()) return;
+    // Only computed columns change with time; cells that can be edited are left alone, so an
+    // open editor keeps what is being typed.
+    int left = -1;
+    int right = -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
+        if (column.kind != CellKind::Duration && !column.showsClockState) continue;
+        if (left < 0) left = c;
+        right = c;
+    }
+    if (left >= 0) emit dataChanged(index(first, left), index(last, right));
+}
+
 int TableAdapter::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rowCount_;
 }
@@ -116,9 +142,23 @@ QVariant TableAdapter::data(const QModelIndex& index, int role) const {
             return column.kind == CellKind::Button && cell ? QString::fromStdString(cell->action)
                                                            : QVariant();
         }
+        case ClockStateRole: {
+            if (!column.showsClockState || !askable(index)) return {};
+            int state = 0;
+            clockStateText(index.row(), &state);
+            return state;
+        }
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return askable(index) ? displayValue(index, column) : QVariant();
+        case Qt::AccessibleTextRole:
+            if (!askable(index)) return {};
+            return column.showsClockState ? clockStateText(index.row())
+                                          : displayValue(index, column);
+        case Qt::AccessibleDescriptionRole:
+            // The state is the cell's name; the button it holds is said after it.
+            return column.kind == CellKind::Button && column.showsClockState && askable(index)
+                       ? buttonTitle(column)
+                       : QVariant();
         case Qt::EditRole:
             return askable(index) ? editValue(index, column) : QVariant();
         default:
@@ -126,9 +166,25 @@ QVariant TableAdapter::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString TableAdapter::clockStateText(int row, int* state) const {
+    const Value stateValue = cellValue(row, ColumnInfo{std::string(kClockStateKey), {}});
+    const Value seconds = cellValue(row, ColumnInfo{std::string(kSessionDurationKey), {}});
+    const std::optional<std::int64_t> number = secondsIn(stateValue);
+    const ClockState clock = number == static_cast<int>(ClockState::Running)    ? ClockState::Running
+                             : number == static_cast<int>(ClockState::Finished) ? ClockState::Finished
+                                                                                : ClockState::NotStarted;
+    if (state) *state = static_cast<int>(clock);
+    return QString::fromStdString(billable::clockStateText(clock, secondsIn(seconds)));
+}
+
 QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& column) const {
     if (column.kind == CellKind::Button) return buttonTitle(column);
+    if (column.kind == CellKind::ClockState) return clockStateText(index.row());
     const Value value = cellValue(index.row(), column);
+    if (column.kind == CellKind::Duration) {
+        const std::optional<std::int64_t> seconds = secondsIn(value);
+        return seconds ? QString::fromStdString(clockText(*seconds)) : QString();
+    }
     if (column.kind == CellKind::TimeStamp && value.isDate()) {
         OptDate day;
         if (columns::indexOf(columns_, "sessionDate") >= 0)
@@ -139,7 +195,9 @@ QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& 
 }
 
 QVariant TableAdapter::editValue(const QModelIndex& index, const ColumnInfo& column) const {
-    if (column.kind == CellKind::Button) return {};
+    if (column.kind == CellKind::Button || column.kind == CellKind::Duration ||
+        column.kind == CellKind::ClockState)
+        return {};
     const Value value = cellValue(index.row(), column);
     switch (column.kind) {
         case CellKind::Date:

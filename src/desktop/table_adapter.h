@@ -19,6 +19,7 @@ public:
     enum Role {
         CellKindRole = Qt::UserRole + 1,  // the column's CellKind, as an int
         ButtonActionRole,                 // the action of the column's button cell, if any
+        ClockStateRole,  // the row's ClockState as an int, in a column that shows it
     };
 
     // `table` is what the data source is told is asking. `isFront` says whether the table's tab
@@ -46,6 +47,10 @@ public:
 
     const ColumnList& columnInfo() const { return columns_; }
 
+    // The cells that change as time passes (durations and clock states) of rows `first` to `last`
+    // are shown anew; nothing else is asked for.
+    void refreshLiveCells(int first, int last);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -59,6 +64,8 @@ private:
     QVariant displayValue(const QModelIndex& index, const ColumnInfo& column) const;
     QVariant editValue(const QModelIndex& index, const ColumnInfo& column) const;
     QString buttonTitle(const ColumnInfo& column) const;
+    // The row's clock state ("Running, 1:05:12"), and the state itself in `state`.
+    QString clockStateText(int row, int* state = nullptr) const;
     void repaintColumnLater(int column);
 
     ColumnList columns_;

@@ -18,6 +18,8 @@ enum class CellKind {
     TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's)
     Money,      // an amount, shown as its money text, edited as a number
     Button,     // a push button drawn in every row ("startClock", "textNotes")
+    Duration,   // whole seconds worked out by the controller, shown as H:MM:SS
+    ClockState, // the state of a session's clock, painted with a mark while it runs
 };
 #pragma GCC diagnostic pop
 
@@ -29,6 +31,9 @@ struct ColumnInfo {
     int width = 120;            // initial width in pixels
     bool rightAligned = false;  // amounts and durations line up on the right
     bool stretches = false;     // takes the width the other columns leave
+    // The row's clock state is painted in the cell (beside the button of a button column) and
+    // read out by assistive technology: "Running, 1:05:12".
+    bool showsClockState = false;
 };
 
 using ColumnList = std::vector<ColumnInfo>;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desktop/desktop_app.h"
+#include "desktop/table_adapter.h"
 #include "desktop/table_columns.h"
 #include "format/keyed_archive.h"
 #include "platform/clock.h"
@@ -112,9 +113,14 @@ inline QModelIndex cellAt(QTableView* view, int row, const ColumnList& columns, 
     return view->model()->index(row, columns::indexOf(columns, key));
 }
 
+// Clicks the cell; a cell holding a push button is clicked on its button, which starts at the
+// cell's left edge (the clock's state is painted beside the clock button).
 inline void clickCell(QTableView* view, const QModelIndex& index) {
     view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    const QRect cell = view->visualRect(index);
+    const bool button = !index.data(TableAdapter::ButtonActionRole).toString().isEmpty();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      button ? QPoint(cell.left() + 12, cell.center().y()) : cell.center());
 }
 
 // Opens the cell's editor with F2 and types `text` over what it holds, without Enter; the editor

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "desktop/session_status.h"
 #include "gui/gui_test_support.h"
 
 using namespace billable;
@@ -74,18 +75,20 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     // First press by mouse: the start. The status bar shows the running session.
     const QModelIndex clock = cellAt(sessions, 0, kSessionColumns, "startClock");
     QTRY_COMPARE(clock.data().toString(), QString("Set"));
-    // Assistive technology reads the button cell as its title.
+    // Assistive technology reads the clock's state, then the button.
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(sessions);
     QVERIFY(table && table->tableInterface());
-    QCOMPARE(table->tableInterface()->cellAt(0, clock.column())->text(QAccessible::Name),
-             QString("Set"));
+    QAccessibleInterface* clockCell = table->tableInterface()->cellAt(0, clock.column());
+    QCOMPARE(clockCell->text(QAccessible::Name), QString("Not started"));
+    QCOMPARE(clockCell->text(QAccessible::Description), QString("Set"));
     t.clock.advance(0.4);
     clickCell(sessions, clock);
     const SessionPtr session = t.controller().arrSessions().at(0);
     QCOMPARE(session->startTime(), OptDate(dateFromLocalParts({2026, 12, 11, 9, 0, 0})));
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
              QString("09:00:00"));
-    QVERIFY(t.window().statusLabel()->text().contains("Stock app"));
+    QVERIFY(t.window().sessionStatus()->entryTexts().value(0).contains("Stock app"));
+    QCOMPARE(clockCell->text(QAccessible::Name), QString("Running, 0:00:00"));
     QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "startTime").at(0),
              session->startTime());
 
@@ -98,7 +101,8 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     QCOMPARE(*session->endTime() - *session->startTime(), 4.0);
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
              QString("09:00:04"));
-    QVERIFY(t.window().statusLabel()->text().isEmpty());
+    QVERIFY(t.window().sessionStatus()->entryTexts().isEmpty());
+    QCOMPARE(clockCell->text(QAccessible::Name), QString("Finished, 0:00:04"));
     QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "endTime").at(0),
              session->endTime());
 
@@ -164,14 +168,16 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     sessions->selectRow(0);
     QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
 
-    QLabel* status = t.window().statusLabel();
-    QVERIFY(status->text().contains("Night shift"));
-    QVERIFY(status->text().endsWith("0:00:00"));
-    t.clock.advance(125);  // the label follows the clock on its own, every second
-    QTRY_VERIFY(status->text().endsWith("0:02:05"));
+    SessionStatus* status = t.window().sessionStatus();
+    QCOMPARE(status->entryTexts(),
+             QStringList{"Night shift for Nordlys Design AS, since 23:59:00: 0:00:00"});
+    t.clock.advance(125);  // the entry follows the clock on its own, every second
+    QTRY_COMPARE(status->entryTexts(),
+                 QStringList{"Night shift for Nordlys Design AS, since 12/11/2026 23:59:00: "
+                             "0:02:05"});
 
     QVERIFY(pressShortcut(t, Qt::Key_K));
-    QVERIFY(status->text().isEmpty());
+    QVERIFY(status->entryTexts().isEmpty());
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
              QString("23:59:00"));
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
@@ -193,7 +199,7 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     const SessionPtr quick = t.controller().arrSessions().at(1);
     QVERIFY(quick->startTime().has_value());
     QVERIFY(!quick->projectIDref().has_value());
-    QVERIFY(t.window().statusLabel()->text().contains("quick timer"));
+    QVERIFY(t.window().sessionStatus()->entryTexts().value(0).startsWith("Quick timer session"));
 
     QVERIFY(typeIntoCell(sessions, cellAt(sessions, 1, kSessionColumns, "clientName"),
                          "Blue Heron Cafe"));
