@@ -21,13 +21,11 @@ bool isRunning(const SessionPtr& session) {
     return session && clockStateOf(*session) == ClockState::Running;
 }
 
-// The latest started first; a start that cannot be told sorts last.
-bool startsLater(const SessionPtr& a, const SessionPtr& b) {
-    const OptDate sa = startMomentOf(*a);
-    const OptDate sb = startMomentOf(*b);
-    const double ka = sa && !std::isnan(*sa) ? *sa : -std::numeric_limits<double>::infinity();
-    const double kb = sb && !std::isnan(*sb) ? *sb : -std::numeric_limits<double>::infinity();
-    return ka > kb;
+// What the running list is ordered by, the latest start first; a start that cannot be told sorts
+// last.
+double orderKey(const Session& session) {
+    const OptDate start = startMomentOf(session);
+    return start && !std::isnan(*start) ? *start : -std::numeric_limits<double>::infinity();
 }
 
 // A moment as the settings keep it: "2026-12-11T17:30:00Z" (UTC, whole seconds).
@@ -93,13 +91,17 @@ Date endOnItsDay(Date start, int secondsOfDay) {
 // ---- the running list
 
 void appController::refreshRunningSessions() {
-    runningSessions_.clear();
+    std::vector<std::pair<double, SessionPtr>> keyed;
     for (const SessionPtr& session : storedSessions_)
-        if (isRunning(session)) runningSessions_.push_back(session);
-    std::stable_sort(runningSessions_.begin(), runningSessions_.end(), startsLater);
+        if (isRunning(session)) keyed.emplace_back(orderKey(*session), session);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    runningSessions_.clear();
+    for (auto& [key, session] : keyed) runningSessions_.push_back(std::move(session));
 }
 
-void appController::noteClockChanged(const SessionPtr& session, std::optional<std::size_t> storedRow) {
+void appController::noteClockChanged(const SessionPtr& session,
+                                     std::optional<std::size_t> storedRow) {
     if (!session) return;
     const auto listed = std::find(runningSessions_.begin(), runningSessions_.end(), session);
     const bool wasListed = listed != runningSessions_.end();
@@ -107,7 +109,10 @@ void appController::noteClockChanged(const SessionPtr& session, std::optional<st
         if (wasListed) runningSessions_.erase(listed);
         return;
     }
-    if (!wasListed) {
+    if (wasListed) {
+        // Its start may have changed: it goes back in at its place.
+        runningSessions_.erase(listed);
+    } else {
         // Only stored sessions are listed. This run's sessions stand at the end of the stored list
         // (unless deleted there), so the search from the end is short.
         const bool stored =
@@ -116,10 +121,13 @@ void appController::noteClockChanged(const SessionPtr& session, std::optional<st
             std::find(storedSessions_.items().rbegin(), storedSessions_.items().rend(), session) !=
                 storedSessions_.items().rend();
         if (!stored) return;
-        runningSessions_.push_back(session);
     }
-    // A new start may move it in the order.
-    std::stable_sort(runningSessions_.begin(), runningSessions_.end(), startsLater);
+    const double key = orderKey(*session);
+    // After every session that started as late or later.
+    const auto place =
+        std::partition_point(runningSessions_.begin(), runningSessions_.end(),
+                             [key](const SessionPtr& other) { return orderKey(*other) >= key; });
+    runningSessions_.insert(place, session);
 }
 
 void appController::endSessionAt(const SessionPtr& session, Date endMoment) {
@@ -174,9 +182,11 @@ bool appController::askAboutRunningSessionsBeforeQuitting() {
                                clockText(shownSecondsOf(*session, now).value_or(0))});
     }
     const int answer = services_.alerts.runAlertPanel(
-        text("quitWhileRunning"), withArguments(text("quitWhileRunningMsg"), {list}),
-        text("sStopItNow"), text("sLeaveItRunning"), text("Cancel"),
-        AlertStyle{1, AlertKind::Question});
+        running.size() == 1
+            ? text("quitWhileRunning")
+            : withArguments(text("quitWhileRunningSeveral"), {std::to_string(running.size())}),
+        withArguments(text("quitWhileRunningMsg"), {list}), text("sStopItNow"),
+        text("sLeaveItRunning"), text("Cancel"), AlertStyle{1, AlertKind::Question});
     if (answer == -1) return false;
     if (answer == 1)
         for (const SessionPtr& session : running) endSessionAt(session, std::floor(now));
@@ -195,7 +205,8 @@ void appController::pointOutRunawaySessions() {
     const Date now = services_.clock.now();
     const Date today = startOfDay(now);
     // Those started before the day of the last such questions were pointed out then.
-    const OptDate pointedOut = momentFromText(services_.settings.textForKey(kRunawaysPointedOutKey));
+    const OptDate pointedOut =
+        momentFromText(services_.settings.textForKey(kRunawaysPointedOutKey));
     const Date earliest =
         pointedOut ? startOfDay(*pointedOut) : -std::numeric_limits<double>::infinity();
     SessionList runaways;
@@ -218,9 +229,9 @@ void appController::pointOutRunawaySessions() {
         TimeQuestion question;
         question.title = text("runawaySession");
         if (runaways.size() > 1)
-            question.title += " " + withArguments(text("runawayCount"),
-                                                  {std::to_string(i + 1),
-                                                   std::to_string(runaways.size())});
+            question.title +=
+                " " + withArguments(text("runawayCount"),
+                                    {std::to_string(i + 1), std::to_string(runaways.size())});
         question.message = withArguments(
             text("runawaySessionMsg"),
             {sessionTitle(*session), dayText(start, dateFormat), timeOfDayText(start)});
@@ -228,9 +239,9 @@ void appController::pointOutRunawaySessions() {
         // name.
         if (lastQuit && *lastQuit > start && *lastQuit < start + 86400.0 && *lastQuit <= now) {
             question.prefill = timeOfDayText(*lastQuit);
-            question.message += "\n\n" + withArguments(text("runawayLastQuit"),
-                                                       {dayText(*lastQuit, dateFormat),
-                                                        question.prefill});
+            question.message +=
+                "\n\n" + withArguments(text("runawayLastQuit"),
+                                       {dayText(*lastQuit, dateFormat), question.prefill});
         }
         question.fieldLabel = text("runawayStoppedAt");
         question.acceptTitle = text("sStopItThen");

@@ -95,11 +95,13 @@ bool appController::confirmMovingEnd(const Session& session) {
     const LocalTimeParts end = localTimeParts(*session.endTime());
     char endText[16];
     std::snprintf(endText, sizeof endText, "%02d:%02d:%02d", end.hour, end.minute, end.second);
-    const std::string length = clockText(shownSecondsOf(session, services_.clock.now()).value_or(0));
+    const std::string length =
+        clockText(shownSecondsOf(session, services_.clock.now()).value_or(0));
     // No is the default: Enter never moves a recorded end.
     const int answer = services_.alerts.runAlertPanel(
         text("moveSessionEnd"), withArguments(text("moveSessionEndMsg"), {endText, length}),
-        text("sYes"), text("sNo"), std::nullopt, AlertStyle{0, AlertKind::Question});
+        text("moveSessionEndYes"), text("moveSessionEndNo"), std::nullopt,
+        AlertStyle{0, AlertKind::Question});
     return answer == 1;
 }
 

@@ -91,7 +91,8 @@ std::string clockStateText(ClockState state, std::optional<std::int64_t> seconds
 std::string sessionTitle(const Session& session) {
     const OptString& project = session.projectName();
     const OptString& client = session.clientName();
-    std::string title = project && !project->empty() ? std::string(*project) : "Quick timer session";
+    std::string title =
+        project && !project->empty() ? std::string(*project) : "Quick timer session";
     if (client && !client->empty()) title += " for " + std::string(*client);
     return title;
 }

@@ -17,7 +17,7 @@ namespace billable {
 enum class ClockState : int { NotStarted = 0, Running = 1, Finished = 2 };
 
 // Computed cells of the session tables: they belong to no record field and are never edited.
-inline constexpr std::string_view kClockStateKey = "clockState";        // a ClockState, as a number
+inline constexpr std::string_view kClockStateKey = "clockState";  // a ClockState, as a number
 inline constexpr std::string_view kSessionDurationKey = "sessionDuration";  // seconds, as a number
 
 ClockState clockStateOf(const Session& session);

@@ -43,7 +43,8 @@ QRect ButtonDelegate::buttonRect(const QStyleOptionViewItem& option,
             ->sizeFromContents(QStyle::CT_PushButton, &button,
                                option.fontMetrics.size(Qt::TextShowMnemonic, title), option.widget)
             .width();
-    return QRect(whole.topLeft(), QSize(std::min(whole.width(), std::max(width, 40)), whole.height()));
+    return QRect(whole.topLeft(),
+                 QSize(std::min(whole.width(), std::max(width, 40)), whole.height()));
 }
 
 void ButtonDelegate::paintClockState(QPainter* painter, const QStyleOptionViewItem& option,

@@ -51,7 +51,8 @@ TimeAnswer QtTimePrompt::askTime(const TimeQuestion& question) {
     problem->hide();
 
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* accept = buttons->addButton(qs(question.acceptTitle), QDialogButtonBox::AcceptRole);
+    QPushButton* accept =
+        buttons->addButton(qs(question.acceptTitle), QDialogButtonBox::AcceptRole);
     accept->setObjectName(QStringLiteral("timePromptAccept"));
     QPushButton* decline =
         buttons->addButton(qs(question.declineTitle), QDialogButtonBox::RejectRole);
@@ -73,7 +74,8 @@ TimeAnswer QtTimePrompt::askTime(const TimeQuestion& question) {
     TimeAnswer answer;
     QObject::connect(accept, &QPushButton::clicked, &dialog, [&] {
         const std::string typed = field->text().toStdString();
-        const std::string wrong = question.problemWith ? question.problemWith(typed) : std::string();
+        const std::string wrong =
+            question.problemWith ? question.problemWith(typed) : std::string();
         if (!wrong.empty()) {
             problem->setText(qs(wrong));
             problem->show();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -16,6 +17,43 @@ namespace {
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// An entry's text after a running mark (a red dot, as in the session tables). It gives up width
+// before the window does: what does not fit ends in "…", and the whole text is its tooltip and
+// what assistive technology reads.
+class EntryLabel : public QLabel {
+public:
+    explicit EntryLabel(QWidget* parent) : QLabel(parent) {}
+
+    QSize sizeHint() const override {
+        const QSize text = QLabel::sizeHint();
+        return {markSpace() + text.width(), text.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {markSpace() + fontMetrics().horizontalAdvance(QStringLiteral("Mmmmmm…")),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int diameter = markDiameter();
+        const QRect area = contentsRect();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xd3, 0x2f, 0x2f));
+        painter.drawEllipse(
+            QRect(area.left() + 1, area.center().y() - diameter / 2, diameter, diameter));
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect textArea = area.adjusted(markSpace(), 0, 0, 0);
+        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+    }
+
+private:
+    int markDiameter() const { return std::max(6, fontMetrics().height() * 11 / 20); }
+    int markSpace() const { return markDiameter() + 6; }
+};
 
 bool sameDay(Date a, Date b) {
     const LocalTimeParts pa = localTimeParts(a);
@@ -65,9 +103,9 @@ void SessionStatus::rebuild(const SessionList& running) {
     const std::size_t shown = std::min<std::size_t>(running.size(), kShownAtMost);
     for (std::size_t i = 0; i < shown; ++i) {
         const SessionPtr& session = running[i];
-        auto* label = new QLabel(panel_);
+        auto* label = new EntryLabel(panel_);
         label->setObjectName(QStringLiteral("runningSessionLabel"));
-        label->setTextFormat(Qt::RichText);
+        label->setTextFormat(Qt::PlainText);
         auto* stop = new QToolButton(panel_);
         stop->setObjectName(QStringLiteral("stopRunningSession"));
         stop->setText(QStringLiteral("Stop"));
@@ -86,9 +124,10 @@ void SessionStatus::refresh() {
     static const SessionList kNone;
     const SessionList& running = hooks_.running ? hooks_.running() : kNone;
     const std::size_t shown = std::min<std::size_t>(running.size(), kShownAtMost);
-    const bool same = entries_.size() == shown &&
-                      std::equal(entries_.begin(), entries_.end(), running.begin(),
-                                 [](const Entry& e, const SessionPtr& s) { return e.session == s; });
+    const bool same =
+        entries_.size() == shown &&
+        std::equal(entries_.begin(), entries_.end(), running.begin(),
+                   [](const Entry& e, const SessionPtr& s) { return e.session == s; });
     if (!same) rebuild(running);
 
     const Date now = clock_.now();
@@ -96,9 +135,8 @@ void SessionStatus::refresh() {
     for (Entry& entry : entries_) {
         const QString text = entryText(*entry.session, now, dateFormat);
         entry.text = text;
-        // The running mark: a red dot, as in the session tables.
-        entry.label->setText(QStringLiteral("<span style=\"color:#d32f2f\">&#9679;</span> ") +
-                             text.toHtmlEscaped());
+        entry.label->setText(text);
+        entry.label->setToolTip(text);
         entry.label->setAccessibleName(QStringLiteral("Running: ") + text);
         const QString title = qs(sessionTitle(*entry.session));
         entry.stop->setAccessibleName(QStringLiteral("Stop ") + title);

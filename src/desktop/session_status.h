@@ -23,10 +23,10 @@ class SessionStatus : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<const SessionList&()> running;     // the controller's running list
-        std::function<void(const SessionPtr&)> stop;     // a Stop button was pressed
-        std::function<int()> dateFormat;                 // the date format the tables show
-        std::function<void()> tick;                      // every second, after the refresh
+        std::function<const SessionList&()> running;  // the controller's running list
+        std::function<void(const SessionPtr&)> stop;  // a Stop button was pressed
+        std::function<int()> dateFormat;              // the date format the tables show
+        std::function<void()> tick;                   // every second, after the refresh
     };
     static constexpr int kShownAtMost = 3;
 

@@ -170,9 +170,10 @@ QString TableAdapter::clockStateText(int row, int* state) const {
     const Value stateValue = cellValue(row, ColumnInfo{std::string(kClockStateKey), {}});
     const Value seconds = cellValue(row, ColumnInfo{std::string(kSessionDurationKey), {}});
     const std::optional<std::int64_t> number = secondsIn(stateValue);
-    const ClockState clock = number == static_cast<int>(ClockState::Running)    ? ClockState::Running
-                             : number == static_cast<int>(ClockState::Finished) ? ClockState::Finished
-                                                                                : ClockState::NotStarted;
+    const ClockState clock = number == static_cast<int>(ClockState::Running) ? ClockState::Running
+                             : number == static_cast<int>(ClockState::Finished)
+                                 ? ClockState::Finished
+                                 : ClockState::NotStarted;
     if (state) *state = static_cast<int>(clock);
     return QString::fromStdString(billable::clockStateText(clock, secondsIn(seconds)));
 }

@@ -34,9 +34,9 @@ ColumnInfo duration() {
 }
 // The clock button with the state beside it; where there is no clock, the state alone.
 ColumnInfo clock(bool withButton) {
-    ColumnInfo column = withButton ? button("startClock", "Clock")
-                                   : ColumnInfo{"clockState", QStringLiteral("State"),
-                                                CellKind::ClockState, false};
+    ColumnInfo column =
+        withButton ? button("startClock", "Clock")
+                   : ColumnInfo{"clockState", QStringLiteral("State"), CellKind::ClockState, false};
     column.width = withButton ? 190 : 150;
     column.showsClockState = true;
     return column;
@@ -45,9 +45,13 @@ ColumnInfo clock(bool withButton) {
 // The session tables share their columns; only the sessions of this run have a clock button, and
 // the stored sessions show their clock's state in its place.
 ColumnList sessionColumns(bool withClock) {
-    ColumnList list{text("projectName", "Project", 160), text("clientName", "Client", 150),
-                    date("sessionDate", "Date"), stamp("startTime", "Start"),
-                    stamp("endTime", "End"), duration(), clock(withClock)};
+    ColumnList list{text("projectName", "Project", 160),
+                    text("clientName", "Client", 150),
+                    date("sessionDate", "Date"),
+                    stamp("startTime", "Start"),
+                    stamp("endTime", "End"),
+                    duration(),
+                    clock(withClock)};
     list.push_back(button("textNotes", "Notes"));
     list.push_back(wide(text("txtNotes", "Notes text", 240)));
     return list;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "controller/controller_text.h"
 #include "controller/session_clock_state.h"
 #include "controller/typed_time.h"
 #include "format/keyed_archive.h"
@@ -106,22 +107,37 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClockStates,
     ::testing::Values(
         StateCase{"not_started", {}, {}, kDay, ClockState::NotStarted, {}, "Not started"},
-        StateCase{"an_end_without_a_start", {}, kDay, kDay, ClockState::NotStarted, {},
-                  "Not started"},
-        StateCase{"running", kDay + 10 * kHour - 3912, {}, kDay, ClockState::Running, 3912,
+        StateCase{
+            "an_end_without_a_start", {}, kDay, kDay, ClockState::NotStarted, {}, "Not started"},
+        StateCase{"running",
+                  kDay + 10 * kHour - 3912,
+                  {},
+                  kDay,
+                  ClockState::Running,
+                  3912,
                   "Running, 1:05:12"},
-        StateCase{"running_since_yesterday", kYesterday + 9 * kHour, {}, kYesterday,
-                  ClockState::Running, 25 * 3600, "Running, 25:00:00"},
+        StateCase{"running_since_yesterday",
+                  kYesterday + 9 * kHour,
+                  {},
+                  kYesterday,
+                  ClockState::Running,
+                  25 * 3600,
+                  "Running, 25:00:00"},
         StateCase{"finished", kDay + 8 * kHour, kDay + 8.75 * kHour, kDay, ClockState::Finished,
                   2700, "Finished, 0:45:00"},
         StateCase{"finished_fraction_cut", kDay, kDay + 59.9, kDay, ClockState::Finished, 59,
                   "Finished, 0:00:59"},
         // A time of day on a fixed day runs from that time on the session's Date.
-        StateCase{"fixed_day_stamp_running", kFixedDay + 9 * kHour, {}, kDay, ClockState::Running,
-                  3600, "Running, 1:00:00"},
+        StateCase{"fixed_day_stamp_running",
+                  kFixedDay + 9 * kHour,
+                  {},
+                  kDay,
+                  ClockState::Running,
+                  3600,
+                  "Running, 1:00:00"},
         // Its length is end minus start, as the project totals count it.
-        StateCase{"fixed_day_stamps_past_midnight", kFixedDay + 23 * kHour, kFixedDay + kHour,
-                  kDay, ClockState::Finished, -79200, "Finished, -22:00:00"}));
+        StateCase{"fixed_day_stamps_past_midnight", kFixedDay + 23 * kHour, kFixedDay + kHour, kDay,
+                  ClockState::Finished, -79200, "Finished, -22:00:00"}));
 
 TEST(ClockText, HoursWithoutLimitAndTwoDigitMinutesAndSeconds) {
     EXPECT_EQ(clockText(0), "0:00:00");
@@ -175,8 +191,8 @@ TEST_F(RunningSessions, APressOnAFinishedSessionMovesItsEndOnlyAfterYes) {
     EXPECT_EQ(asked.title, text("moveSessionEnd"));
     EXPECT_NE(asked.message.find("10:00:00"), std::string::npos) << asked.message;
     EXPECT_NE(asked.message.find("1:00:00"), std::string::npos) << asked.message;
-    EXPECT_EQ(asked.first, text("sYes"));
-    EXPECT_EQ(asked.second, text("sNo"));
+    EXPECT_EQ(asked.first, "Yes");
+    EXPECT_EQ(asked.second, "No");
     EXPECT_EQ(asked.style.defaultAnswer, 0);
     EXPECT_EQ(asked.style.kind, AlertKind::Question);
     EXPECT_EQ(s->endTime(), end);
@@ -207,8 +223,8 @@ TEST_F(RunningSessions, TheRunningListFollowsEveryChangeLatestStartFirst) {
     c->setObjectValueForTableColumn(app.allSessionsView, Value::date(kDay + 8.5 * kHour),
                                     {"endTime"}, 1);
     app.selectTab(Tab::Sessions);
-    c->setObjectValueForTableColumn(app.sessionsView, Value::date(kDay + 7 * kHour),
-                                    {"startTime"}, 0);
+    c->setObjectValueForTableColumn(app.sessionsView, Value::date(kDay + 7 * kHour), {"startTime"},
+                                    0);
     EXPECT_EQ(c->runningSessions(), (SessionList{later, pressed}));
 
     app.clock.advance(1);
@@ -283,7 +299,7 @@ TEST_P(QuitWhileRunning, AsksAboutThisRunsAndTodaysRunningSessions) {
 
     ASSERT_EQ(app.alerts.shown().size(), 1u);
     const AlertRecord& asked = app.alerts.shown()[0];
-    EXPECT_EQ(asked.title, text("quitWhileRunning"));
+    EXPECT_EQ(asked.title, withArguments(text("quitWhileRunningSeveral"), {"2"}));
     EXPECT_EQ(asked.first, text("sStopItNow"));
     EXPECT_EQ(asked.second, text("sLeaveItRunning"));
     EXPECT_EQ(asked.third, text("Cancel"));
