@@ -204,17 +204,21 @@ void appController::recordQuitMoment() {
 void appController::pointOutRunawaySessions() {
     const Date now = services_.clock.now();
     const Date today = startOfDay(now);
-    // Those started before the day of the last such questions were pointed out then.
-    const OptDate pointedOut =
-        momentFromText(services_.settings.textForKey(kRunawaysPointedOutKey));
-    const Date earliest =
-        pointedOut ? startOfDay(*pointedOut) : -std::numeric_limits<double>::infinity();
     SessionList runaways;
     for (const SessionPtr& session : runningSessions_) {
         const OptDate start = startMomentOf(*session);
-        if (start && *start < today && *start >= earliest) runaways.push_back(session);
+        if (start && *start < today) runaways.push_back(session);
     }
     if (runaways.empty()) return;
+    // Those started before the day of the last such questions were pointed out then.
+    if (const OptDate pointedOut =
+            momentFromText(services_.settings.textForKey(kRunawaysPointedOutKey))) {
+        const Date earliest = startOfDay(*pointedOut);
+        std::erase_if(runaways, [earliest](const SessionPtr& session) {
+            return *startMomentOf(*session) < earliest;
+        });
+        if (runaways.empty()) return;
+    }
     for (const SessionPtr& session : runaways)
         logLine("Session running since an earlier day: " + sessionTitle(*session) + ", started " +
                 logDateText(session->startTime()));
@@ -256,6 +260,8 @@ void appController::pointOutRunawaySessions() {
         };
 
         const TimeAnswer answer = services_.timePrompt->askTime(question);
+        // Quit meanwhile (by a signal): unanswered, so asked again at the next start.
+        if (terminating_) return;
         if (answer.kind == TimeAnswer::Kind::Accepted) {
             const std::optional<int> time = typedTimeOfDay(answer.typed);
             if (!time || !isRunning(session)) continue;

@@ -81,7 +81,7 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
     // Nothing can be edited before the lists are loaded.
     window_->setEnabled(false);
 
-    connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quit);
+    connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quitAskingFirst);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &DesktopApp::terminate);
@@ -140,10 +140,14 @@ void DesktopApp::terminate() {
     log_.flush();
 }
 
-void DesktopApp::quit() {
+void DesktopApp::quitAskingFirst() {
     // The question sees what is being typed; Cancel keeps the application as it was.
     window_->commitOpenEditors();
     if (!terminated_ && !controller_->askAboutRunningSessionsBeforeQuitting()) return;
+    quit();
+}
+
+void DesktopApp::quit() {
     terminate();
     window_->closeForQuit();
     QCoreApplication::quit();

@@ -49,9 +49,11 @@ public:
     bool shown() const { return shown_; }
     // Posts the will-terminate notification (once), which saves every data file.
     void terminate();
-    // File > Quit (and the close box): with a session running, asks first whether to stop it,
-    // leave it running or stay; then terminate, and leave the event loop.
+    // Terminate, then leave the event loop (asks nothing: a quit by signal goes this way too).
     void quit();
+    // File > Quit, Ctrl+Q and the close box: with a session running, asks first whether to stop
+    // it, leave it running or stay; then quit().
+    void quitAskingFirst();
     // Shows the main window above the others (a second start of the application asked for it).
     void bringToFront();
 

@@ -180,7 +180,7 @@ QString TableAdapter::clockStateText(int row, int* state) const {
 
 QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& column) const {
     if (column.kind == CellKind::Button) return buttonTitle(column);
-    if (column.kind == CellKind::ClockState) return clockStateText(index.row());
+    if (column.kind == CellKind::Clock) return clockStateText(index.row());
     const Value value = cellValue(index.row(), column);
     if (column.kind == CellKind::Duration) {
         const std::optional<std::int64_t> seconds = secondsIn(value);
@@ -197,7 +197,7 @@ QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& 
 
 QVariant TableAdapter::editValue(const QModelIndex& index, const ColumnInfo& column) const {
     if (column.kind == CellKind::Button || column.kind == CellKind::Duration ||
-        column.kind == CellKind::ClockState)
+        column.kind == CellKind::Clock)
         return {};
     const Value value = cellValue(index.row(), column);
     switch (column.kind) {

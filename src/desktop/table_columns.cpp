@@ -36,7 +36,7 @@ ColumnInfo duration() {
 ColumnInfo clock(bool withButton) {
     ColumnInfo column =
         withButton ? button("startClock", "Clock")
-                   : ColumnInfo{"clockState", QStringLiteral("State"), CellKind::ClockState, false};
+                   : ColumnInfo{"clockState", QStringLiteral("State"), CellKind::Clock, false};
     column.width = withButton ? 190 : 150;
     column.showsClockState = true;
     return column;

@@ -13,13 +13,13 @@ namespace billable {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 enum class CellKind {
-    Text,        // a text, edited in a line editor
-    Date,        // a calendar day, shown in the chosen date format, edited with a date editor
-    TimeStamp,   // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's)
-    Money,       // an amount, shown as its money text, edited as a number
-    Button,      // a push button drawn in every row ("startClock", "textNotes")
-    Duration,    // whole seconds worked out by the controller, shown as H:MM:SS
-    ClockState,  // the state of a session's clock, painted with a mark while it runs
+    Text,       // a text, edited in a line editor
+    Date,       // a calendar day, shown in the chosen date format, edited with a date editor
+    TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's)
+    Money,      // an amount, shown as its money text, edited as a number
+    Button,     // a push button drawn in every row ("startClock", "textNotes")
+    Duration,   // whole seconds worked out by the controller, shown as H:MM:SS
+    Clock,      // the state of a session's clock, painted with a mark while it runs
 };
 #pragma GCC diagnostic pop
 

@@ -114,6 +114,7 @@ private slots:
     void clockStateDurationAndAFinishedPress();
     void statusBarStopsRunningSessions();
     void quitAsksAboutARunningSession();
+    void quitBySignalAsksNothing();
     void sessionLeftRunningIsPointedOutAtStartUp();
 };
 
@@ -247,6 +248,18 @@ void RunningSessionsRoadTest::quitAsksAboutARunningSession() {
              std::optional<std::string>("2026-12-11T09:01:00Z"));
     QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "startTime").at(0),
              OptDate(kToday + 9 * 3600));
+    QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "endTime").at(0), OptDate());
+}
+
+// A quit by signal (the application's quit() without the window) goes on without a question, and
+// the session keeps running.
+void RunningSessionsRoadTest::quitBySignalAsksNothing() {
+    AppUnderTest t("signalquit");
+    QVERIFY(t.showAndActivate());
+    QTest::mouseClick(t.child<QPushButton>("quickTimerStart"), Qt::LeftButton);
+    t.app->quit();
+    QCOMPARE(t.app->alerts().alertCount(), 0);
+    QVERIFY(t.app->settings().textForKey("lastQuit").has_value());
     QCOMPARE(readDates(t.dataFile("sessions.hvd"), "sessions", "endTime").at(0), OptDate());
 }
 

@@ -395,6 +395,20 @@ TEST_F(RunningSessions, KeptRunningItIsNotAskedAboutAgainButANewRunawayIs) {
     EXPECT_FALSE(c->storedSessions()[0]->endTime());
 }
 
+TEST_F(RunningSessions, AQuitWhileAskingLeavesTheQuestionForTheNextStart) {
+    c->setStoredSessions({session(kYesterday + 9 * kHour, {}, kYesterday)});
+    restart(kYesterday + 20 * kHour, kDay + 9 * kHour);
+    app.timePrompt.setWhileAsking([this] { app.terminate(); });
+    c->windowDidShow();
+    ASSERT_EQ(app.timePrompt.asked().size(), 1u);
+
+    app.timePrompt.setWhileAsking({});
+    restart(kDay + 9 * kHour, kDay + 9.5 * kHour);
+    app.timePrompt.queueDecline();
+    c->windowDidShow();
+    EXPECT_EQ(app.timePrompt.asked().size(), 2u);
+}
+
 TEST_F(RunningSessions, SeveralRunawaysAreAskedInTurnUntilAllAreKept) {
     c->setStoredSessions({session(kYesterday + 8 * kHour, {}, kYesterday, "First"),
                           session(kFixedDay + 9 * kHour, {}, kYesterday, "Second"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,8 +156,14 @@ public:
         answers_.push_back({all ? TimeAnswer::Kind::DeclinedAll : TimeAnswer::Kind::Declined, {}});
     }
 
+    // Runs while the next questions are open (the application quitting meanwhile, say).
+    void setWhileAsking(std::function<void()> whileAsking) {
+        whileAsking_ = std::move(whileAsking);
+    }
+
     TimeAnswer askTime(const TimeQuestion& question) override {
         asked_.push_back(question);
+        if (whileAsking_) whileAsking_();
         while (!answers_.empty()) {
             TimeAnswer answer = answers_.front();
             answers_.pop_front();
@@ -174,6 +181,7 @@ public:
 
 private:
     std::deque<TimeAnswer> answers_;
+    std::function<void()> whileAsking_;
     std::vector<TimeQuestion> asked_;
     std::vector<std::string> problems_;
 };
