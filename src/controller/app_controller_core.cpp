@@ -180,7 +180,7 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
                      if constexpr (std::is_same_v<Record, Session>) {
                          // The clock's state and the duration are worked out, not stored.
                          if (auto computed = computedSessionValue(*list[row], column.identifier,
-                                                                  services_.clock.now())) {
+                                                                  services_.clock)) {
                              value = std::move(*computed);
                              return;
                          }

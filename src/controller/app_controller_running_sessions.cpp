@@ -173,12 +173,20 @@ bool appController::askAboutRunningSessionsBeforeQuitting() {
     const SessionList running = runningSessionsToAskAboutOnQuit();
     if (running.empty()) return true;
     const Date now = services_.clock.now();
+    const Date today = startOfDay(now);
+    std::optional<int> dateFormat;
     std::string list;
     for (const SessionPtr& session : running) {
-        const OptDate start = startMomentOf(*session);
+        const Date start = startMomentOf(*session).value_or(now);
+        // A start on an earlier day (this run went past midnight) says its day.
+        std::string since = timeOfDayText(start);
+        if (start < today) {
+            if (!dateFormat) dateFormat = services_.settings.getDateFormatSetting();
+            since = dayText(start, *dateFormat) + " " + since;
+        }
         list += (list.empty() ? "" : "\n") +
                 withArguments(text("runningSessionLine"),
-                              {sessionTitle(*session), timeOfDayText(start.value_or(now)),
+                              {sessionTitle(*session), since,
                                clockText(shownSecondsOf(*session, now).value_or(0))});
     }
     const int answer = services_.alerts.runAlertPanel(

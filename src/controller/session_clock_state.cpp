@@ -104,10 +104,11 @@ std::string timeOfDayText(Date moment) {
     return buf;
 }
 
-std::optional<Value> computedSessionValue(const Session& session, std::string_view key, Date now) {
+std::optional<Value> computedSessionValue(const Session& session, std::string_view key,
+                                          const Clock& clock) {
     if (key == kClockStateKey) return Value::number(static_cast<int>(clockStateOf(session)));
     if (key == kSessionDurationKey) {
-        const std::optional<std::int64_t> seconds = shownSecondsOf(session, now);
+        const std::optional<std::int64_t> seconds = shownSecondsOf(session, clock.now());
         return seconds ? Value::number(static_cast<double>(*seconds)) : Value();
     }
     return std::nullopt;

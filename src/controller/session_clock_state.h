@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/session.h"
+#include "platform/clock.h"
 #include "platform/value.h"
 
 // Where a session's clock stands and how long it has run: what the session tables, the status bar
@@ -49,7 +50,9 @@ std::string sessionTitle(const Session& session);
 // The local time of day of `moment` as "HH:MM:SS".
 std::string timeOfDayText(Date moment);
 
-// The value of a computed session cell (`key` one of the two keys above); nothing for another key.
-std::optional<Value> computedSessionValue(const Session& session, std::string_view key, Date now);
+// The value of a computed session cell (`key` one of the two keys above), with the clock read only
+// for those; nothing for another key.
+std::optional<Value> computedSessionValue(const Session& session, std::string_view key,
+                                          const Clock& clock);
 
 }  // namespace billable

@@ -321,6 +321,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileRunning,
                                            QuitCase{"leave_it_running", 0, true, false},
                                            QuitCase{"cancel", -1, false, false}));
 
+TEST_F(RunningSessions, ASessionOfThisRunStartedBeforeMidnightIsAskedAboutWithItsDay) {
+    app.clock.set(kYesterday + 23 * kHour);
+    startedNow();
+    app.clock.set(kDay + 0.5 * kHour);
+    app.alerts.queueAnswer(0);
+    EXPECT_TRUE(c->askAboutRunningSessionsBeforeQuitting());
+    ASSERT_EQ(app.alerts.shown().size(), 1u);
+    EXPECT_NE(app.alerts.shown()[0].message.find("since 12/10/2026 23:00:00 (1:30:00)"),
+              std::string::npos)
+        << app.alerts.shown()[0].message;
+}
+
 TEST_F(RunningSessions, QuittingWithNothingOfTodayRunningAsksNothing) {
     c->setStoredSessions({session(kYesterday + 9 * kHour, {}, kYesterday)});
     app.clock.set(kDay + 10 * kHour);
