@@ -26,6 +26,7 @@ TimeAnswer QtTimePrompt::askTime(const TimeQuestion& question) {
     dialog.setObjectName(QStringLiteral("timePrompt"));
     dialog.setWindowTitle(qs(question.title));
     dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 60);
 
     auto* title = new QLabel(qs(question.title), &dialog);
     QFont bold = title->font();
@@ -79,6 +80,7 @@ TimeAnswer QtTimePrompt::askTime(const TimeQuestion& question) {
         if (!wrong.empty()) {
             problem->setText(qs(wrong));
             problem->show();
+            dialog.adjustSize();  // room for the line that says what is wrong
             field->setFocus();
             field->selectAll();
             return;
