@@ -278,6 +278,8 @@ private:
     // What went wrong in the latest saveData, one sentence per file.
     std::vector<std::string> lastSaveErrors_;
     bool terminating_ = false;
+    // A failed daily backup has been told (once a run).
+    bool backupFailureShown_ = false;
     bool dataFilesLoaded_ = false;
     SaveFailureTracker saveFailures_;
     std::vector<UnreadableFile> unreadableFiles_;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 
@@ -5,6 +6,7 @@
 #include "controller/controller_text.h"
 #include "controller/row_removal.h"
 #include "storage/day_normaliser.h"
+#include "storage/private_files.h"
 
 namespace billable {
 
@@ -41,6 +43,21 @@ long factorFrom(long draw) {
     return factor + 1;
 }
 
+// Folders and files from before they were made private (or made by other tools) are the user's
+// alone from this start on; one line tells what changed.
+void makeUserFilesPrivate(const std::string& dataFolder, const std::string& settingsPath,
+                          Log& log) {
+    const std::string settingsFolder = std::filesystem::path(settingsPath).parent_path().string();
+    Tightened tightened;
+    tightenPermissions(dataFolder, true, tightened);
+    if (!settingsFolder.empty()) tightenPermissions(settingsFolder, false, tightened);
+    if (tightened.count == 0 && tightened.errors.empty()) return;
+    std::string line = "Made readable by their owner only: " + std::to_string(tightened.count) +
+                       " folder(s) and file(s) in " + dataFolder + " and " + settingsFolder;
+    for (const std::string& error : tightened.errors) line += " " + error;
+    log.line(line);
+}
+
 RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, Log& log) {
     auto environment = std::make_shared<RecordEnvironment>(settings, clock, log);
     // Shares ownership of the whole environment, so the normaliser outlives every record.
@@ -66,6 +83,7 @@ appController::appController(ControllerServices services)
 
 void appController::loadDataFiles() {
     if (dataFilesLoaded_) return;
+    makeUserFilesPrivate(services_.dataFolder, services_.settings.path(), services_.log);
     const MainWindowOutlets shown = std::exchange(outlets_, {});
     {
         // The settings file is looked at once for the whole start-up load, not once per date.

@@ -104,6 +104,9 @@ struct PanelOptions {
     std::string title;          // empty: the platform's own
     std::string folder;         // where the panel opens; empty: the platform's choice
     std::string suggestedName;  // save panels: the file name offered
+    // Save panels: added ("csv", without the dot) to a typed name that has no extension, before
+    // the panel asks whether to replace a file of that name.
+    std::string defaultExtension;
     // The first is chosen when the panel opens; empty: any file.
     std::vector<FileFilter> filters;
 };
