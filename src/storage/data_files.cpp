@@ -215,7 +215,7 @@ IoResult ensureFolder(const std::string& folder) {
     if (fs::is_directory(status)) return {};
     if (fs::exists(status)) {
         return {false,
-                "The data folder \"" + folder +
+                "The folder \"" + folder +
                     "\" cannot be used: something that is not a folder stands at its place."};
     }
     // The levels that are missing, innermost first.
@@ -237,11 +237,11 @@ IoResult ensureFolder(const std::string& folder) {
             const std::string reason = error == ENOSPC || error == EDQUOT
                                            ? "the disk is full (" + errnoText(error) + ")"
                                            : errnoText(error);
-            return {false, "Could not create the data folder \"" + folder + "\": " + reason + "."};
+            return {false, "Could not create the folder \"" + folder + "\": " + reason + "."};
         }
     }
     if (!fs::is_directory(folder, ec)) {
-        return {false, "Could not create the data folder \"" + folder +
+        return {false, "Could not create the folder \"" + folder +
                            "\": " + (ec ? ec.message() : std::string("unknown error")) + "."};
     }
     return {};

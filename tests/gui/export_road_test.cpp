@@ -201,6 +201,7 @@ void ExportRoadTest::aNameTypedWithoutExtensionGetsTheExportsOwn() {
     answerNextFileDialog(t.root + "/roof", &plist);
     QTest::mouseClick(t.child<QPushButton>("exportProjectSessions"), Qt::LeftButton);
     QVERIFY(plist.shown);
+    QVERIFY(QFileInfo::exists(t.root + "/roof.plist"));
     QCOMPARE(parsePropertyList(fileText(t.root + "/roof.plist")).asArray().size(), 3u);
 
     exportCsv(t.root + "/roof");
