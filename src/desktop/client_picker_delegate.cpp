@@ -1,0 +1,65 @@
+#include "desktop/client_picker_delegate.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+
+namespace billable {
+
+namespace {
+
+// The text the editor showed when it opened.
+constexpr const char* kShownText = "billableShownText";
+
+}  // namespace
+
+ClientPickerDelegate::ClientPickerDelegate(std::function<QStringList()> choices, QObject* parent)
+    : QStyledItemDelegate(parent), choices_(std::move(choices)) {
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (editor == openEditor_) openEditor_ = nullptr;
+    });
+}
+
+QWidget* ClientPickerDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                            const QModelIndex&) const {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("clientPicker"));
+    box->setAccessibleName(tr("Client"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(choices_ ? choices_() : QStringList());
+    auto* completer = new QCompleter(box->model(), box);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    box->setCompleter(completer);
+    openEditor_ = box;
+    return box;
+}
+
+void ClientPickerDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* box = static_cast<QComboBox*>(editor);
+    const QString shown = index.data(Qt::EditRole).toString();
+    box->setCurrentIndex(box->findText(shown, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    box->setEditText(shown);
+    box->lineEdit()->selectAll();
+    box->setProperty(kShownText, shown);
+}
+
+void ClientPickerDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const {
+    auto* box = static_cast<QComboBox*>(editor);
+    const QString text = box->currentText();
+    if (text == box->property(kShownText).toString()) return;
+    model->setData(index, text, Qt::EditRole);
+}
+
+void ClientPickerDelegate::commitOpenEditor() {
+    QWidget* editor = openEditor_;
+    if (!editor) return;
+    openEditor_ = nullptr;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+}  // namespace billable
