@@ -1,8 +1,10 @@
 #include "desktop/client_picker_delegate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace billable {
 
@@ -10,6 +12,7 @@ namespace {
 
 // The text the editor showed when it opened.
 constexpr const char* kShownText = "billableShownText";
+constexpr int kWidestList = 480;
 
 }  // namespace
 
@@ -33,6 +36,13 @@ QWidget* ClientPickerDelegate::createEditor(QWidget* parent, const QStyleOptionV
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     box->setCompleter(completer);
+    // The lists are as wide as their longest label (the column may be narrower), within reason.
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    const int listWidth = std::min(widest + 48, kWidestList);
+    completer->popup()->setMinimumWidth(listWidth);
+    box->view()->setMinimumWidth(listWidth);
     openEditor_ = box;
     return box;
 }
