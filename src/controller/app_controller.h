@@ -147,6 +147,11 @@ public:
     std::string createProjectID();
     void addProject(Sender = {});
     void deleteProject(Sender = {});
+    // What a project's Client cell offers: every client under a label of its own (see
+    // client_choices.h). Setting that cell to a label, or to a name only one client has, links
+    // the project to that client (its clientName and clientID); any other text is refused with a
+    // notice, and the project keeps its client.
+    std::vector<std::string> clientChoices() const;
 
     // ---- session lists and totals
     void computeTotalTime();
@@ -228,6 +233,10 @@ private:
     std::optional<Tab> selectedTab() const { return tabAt(getSelTabIndex()); }
     static void reload(TableView* table);
     static int selectedRowOf(const TableView* table);
+    // The last of `rowCount` rows of `table` (just added) becomes its only selected row, scrolled
+    // to, with the keyboard on its cell in `column` (none: the selection alone).
+    static void showNewRow(TableView* table, std::size_t rowCount, std::string_view column = {},
+                           CellFocus focus = CellFocus::Current);
     void showOneButtonAlert(std::string_view titleKey, std::string_view messageKey);
     // createRandomID, drawn again while `taken` holds for the candidate.
     std::string createUniqueID(const std::function<bool(const std::string&)>& taken);
@@ -235,6 +244,9 @@ private:
     // user declined, another tab is in front or nothing is selected (after a beep).
     std::optional<IndexSet> confirmedRows(const DeletionRequest& request);
     bool sessionIdentifierTaken(const std::string& candidate) const;
+
+    // projects
+    void setProjectClient(int row, const Value& value);
 
     // data files
     template <class R>

@@ -129,6 +129,15 @@ int appController::selectedRowOf(const TableView* table) {
     return table ? table->selectedRow() : -1;
 }
 
+void appController::showNewRow(TableView* table, std::size_t rowCount, std::string_view column,
+                               CellFocus focus) {
+    if (!table || rowCount == 0) return;
+    const int row = static_cast<int>(rowCount) - 1;
+    table->selectRowIndexes({row}, false);
+    table->scrollRowToVisible(row);
+    if (!column.empty()) table->focusCell(row, std::string(column), focus);
+}
+
 void appController::showOneButtonAlert(std::string_view titleKey, std::string_view messageKey) {
     services_.alerts.runAlertPanel(text(titleKey), text(messageKey), text("sOK"), std::nullopt,
                                    std::nullopt);
@@ -200,6 +209,11 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
 
 void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                                                  const TableColumn& column, int row) {
+    // A project's client is a link to a client, not a free text.
+    if (selectedTab() == Tab::Projects && column.identifier == "clientName") {
+        setProjectClient(row, value);
+        return;
+    }
     visitTabList(selectedTab(), arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
@@ -253,12 +267,17 @@ void appController::addClient(Sender) {
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
     selectTab(Tab::Clients);
+    // A new client is named first.
+    showNewRow(outlets_.clientsView, arrClients_.size(), "company", CellFocus::Edit);
 }
 
 std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& request) {
+    // Enter keeps the rows: only a deliberate choice of the first button deletes. Escape gives
+    // the third, Cancel.
+    constexpr AlertStyle kKeepByDefault{0, AlertKind::Warning};
     const int answer =
         services_.alerts.runAlertPanel(text(request.titleKey), text(request.messageKey),
-                                       text("sYes"), text("sNo"), text("Cancel"));
+                                       text("sYes"), text("sNo"), text("Cancel"), kKeepByDefault);
     if (answer != 1 || selectedTab() != request.tab) return std::nullopt;
     IndexSet rows = request.table ? request.table->selectedRowIndexes() : IndexSet{};
     if (rows.empty()) {

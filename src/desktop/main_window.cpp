@@ -14,6 +14,7 @@
 #include "desktop/button_delegate.h"
 #include "desktop/cell_editor_delegate.h"
 #include "desktop/cell_format.h"
+#include "desktop/client_picker_delegate.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
 #include "desktop/invoice_box.h"
@@ -93,9 +94,16 @@ InvoiceBox* MainWindow::invoiceBox() const {
 }
 
 void MainWindow::commitOpenEditors() {
-    for (auto& table : tables_)
-        if (auto* editors = qobject_cast<CellEditorDelegate*>(table->view()->itemDelegate()))
+    for (auto& table : tables_) {
+        QTableView* view = table->view();
+        if (auto* editors = qobject_cast<CellEditorDelegate*>(view->itemDelegate()))
             editors->commitOpenEditor();
+        const int columnCount = view->model() ? view->model()->columnCount() : 0;
+        for (int column = 0; column < columnCount; ++column)
+            if (auto* picker =
+                    qobject_cast<ClientPickerDelegate*>(view->itemDelegateForColumn(column)))
+                picker->commitOpenEditor();
+    }
 }
 
 void MainWindow::closeForQuit() {
@@ -145,6 +153,17 @@ void MainWindow::setUpTables() {
     setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(),
                tr("No invoices yet. Select a project on the Projects tab, then press Add Invoice "
                   "(Ctrl+I)."));
+    // A project's Client cell picks one of the clients.
+    ui_->tableView->setItemDelegateForColumn(
+        columns::indexOf(columns::projects(), "clientName"),
+        new ClientPickerDelegate(
+            [this] {
+                QStringList labels;
+                for (const std::string& label : controller_.clientChoices())
+                    labels << QString::fromStdString(label);
+                return labels;
+            },
+            ui_->tableView));
 }
 
 void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns,

@@ -14,9 +14,11 @@ namespace billable {
 
 // Alert panels as QMessageBoxes with the given button titles: 1 for the first button, 0 for the
 // second, -1 for the third. Escape answers with the last button given (Cancel where there is
-// one). Tests may queue the next answers instead of clicking.
+// one). An alert shows over the window in front, or over a sheet open on it. Tests may queue the
+// next answers instead of clicking.
 class QtAlerts : public Alerts {
 public:
+    // The window alerts show over while no window of the application is active.
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
     using Alerts::runAlertPanel;
@@ -43,9 +45,10 @@ private:
 };
 
 // Notices wait until the current event is done, then show one message box at a time, without
-// blocking the window.
+// blocking the window, over the window in front when each shows (as alerts do).
 class QtNotices : public Notices {
 public:
+    // The window notices show over while no window of the application is active.
     void setParentWidget(QWidget* parent) { parent_ = parent; }
     void showNotice(const std::string& title, const std::string& message) override;
     // Shows the notices still waiting, one after the other, each answered before this returns:

@@ -161,7 +161,8 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
     QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 1);
-    sessions->selectRow(0);
+    // The new session is the selected row: Set Clock stamps it.
+    QCOMPARE(t.window().table(Tab::Sessions).selectedRow(), 0);
     QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
 
     QLabel* status = t.window().statusLabel();

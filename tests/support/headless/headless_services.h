@@ -24,6 +24,9 @@ public:
     // default answer.
     void queueAnswer(int answer) { answers_.push_back(answer); }
     void setDefaultAnswer(int answer) { defaultAnswer_ = answer; }
+    // Once the queued answers are used up, every alert answers as Enter would: with the default
+    // its style names.
+    void answerAsEnter() { answerAsEnter_ = true; }
 
     using Alerts::runAlertPanel;
     int runAlertPanel(const std::string& title, const std::string& message,
@@ -38,6 +41,7 @@ public:
 private:
     std::deque<int> answers_;
     int defaultAnswer_ = 1;
+    bool answerAsEnter_ = false;
     std::vector<AlertRecord> shown_;
     int beeps_ = 0;
 };
