@@ -14,6 +14,7 @@
 #include "desktop/button_delegate.h"
 #include "desktop/cell_editor_delegate.h"
 #include "desktop/cell_format.h"
+#include "desktop/column_widths.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
 #include "desktop/invoice_box.h"
@@ -162,7 +163,7 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 12);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = static_cast<int>(i);
-        view->horizontalHeader()->resizeSection(column, columns[i].width);
+        view->horizontalHeader()->resizeSection(column, fittingColumnWidth(columns[i], *view));
         if (columns[i].stretches)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
         if (columns[i].kind != CellKind::Button) continue;
