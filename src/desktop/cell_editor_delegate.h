@@ -19,8 +19,9 @@ namespace billable {
 // any other way (a click elsewhere, a tab change) closes, stores nothing and says so in an alert.
 //
 // An editor that is left as it was opened writes nothing: leaving an empty stamp cell must not
-// stamp it. Pressing Enter in an editor opened on an empty cell stores what it shows (for a stamp
-// or a day, the application clock's present moment).
+// stamp it. Pressing Enter in an editor opened on an empty cell stores what it shows (for a day,
+// the application clock's present day; for a stamp, its present time of day, on the session's
+// day).
 class CellEditorDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

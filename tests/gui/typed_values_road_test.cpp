@@ -145,12 +145,10 @@ void TypedValuesRoadTest::rateTypedInTheLocale() {
     const QModelIndex rate = cellAt(invoices, 0, columns::invoices(), "invoiceRate");
     const InvoicePtr invoice = t.controller().arrInvoices().at(0);
 
-    // A comma and a point both read as the decimal separator, in either locale.
-    QVERIFY(typeIntoCell(invoices, rate, "12,50"));
-    QCOMPARE(invoice->invoiceRate(), 12.5);
-    QCOMPARE(rate.data().toString(), QString("12.50"));
+    // A point and a comma both read as the decimal separator, in either locale.
     QVERIFY(typeIntoCell(invoices, rate, "40.5"));
     QCOMPARE(invoice->invoiceRate(), 40.5);
+    QCOMPARE(rate.data().toString(), QString("40.50"));
 
     // Refused at the cell, the rate kept.
     const std::pair<const char*, const char*> refused[] = {
@@ -170,11 +168,15 @@ void TypedValuesRoadTest::rateTypedInTheLocale() {
     QTRY_COMPARE(title, QString("Materials not changed"));
     QCOMPARE(invoice->materialsTotal(), 0.0f);
 
+    QVERIFY(typeIntoCell(invoices, rate, "12,50"));
+    QCOMPARE(invoice->invoiceRate(), 12.5);
+    QCOMPARE(rate.data().toString(), QString("12.50"));
+
     t.app->quit();
     const auto stored =
         readTexts(t.dataFile("invoices.hvd"), "invoices", {"invoiceRate", "materialsTotal"});
     QCOMPARE(stored.size(), std::size_t{1});
-    QCOMPARE(stored[0].at("invoiceRate"), OptString("40.50"));
+    QCOMPARE(stored[0].at("invoiceRate"), OptString("12.50"));
     QCOMPARE(stored[0].at("materialsTotal"), OptString("0.00"));
 }
 
