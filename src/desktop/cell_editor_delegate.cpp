@@ -5,9 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMetaProperty>
-#include <QTimer>
 #include <algorithm>
 
 #include "desktop/cell_format.h"
@@ -149,7 +147,7 @@ void CellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     if (model->setData(index, value, Qt::EditRole)) return;
     if (const auto* adapter = qobject_cast<const TableAdapter*>(model);
         adapter && !adapter->lastRefusal().isEmpty())
-        tellRefused(editor, index, adapter->lastRefusal());
+        emit editRefused(tr("%1 not changed").arg(columnTitle(index)), adapter->lastRefusal());
 }
 
 void CellEditorDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -223,20 +221,6 @@ void CellEditorDelegate::showRefusal(QWidget* editor, const QString& reason) con
 
 void CellEditorDelegate::hideRefusal() const {
     if (message_) message_->hide();
-}
-
-void CellEditorDelegate::tellRefused(QWidget* editor, const QModelIndex& index,
-                                     const QString& reason) const {
-    QWidget* window = editor->window();
-    const QString title = tr("%1 not changed").arg(columnTitle(index));
-    QTimer::singleShot(0, window, [window, title, reason] {
-        auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, window);
-        box->setObjectName(QStringLiteral("alertPanel"));
-        box->setInformativeText(reason);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
-        box->open();
-    });
 }
 
 void CellEditorDelegate::commitOpenEditor() {

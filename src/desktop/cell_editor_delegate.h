@@ -16,7 +16,8 @@ namespace billable {
 //
 // A typed time or amount that cannot be read is never stored. Enter or Tab leaves the editor open
 // with the text and a message under it saying what was wrong (Escape cancels); an editor closed
-// any other way (a click elsewhere, a tab change) closes, stores nothing and says so in an alert.
+// any other way (a click elsewhere, a tab change) closes, stores nothing and announces it
+// (editRefused), for the window to say in an alert.
 //
 // An editor that is left as it was opened writes nothing: leaving an empty stamp cell must not
 // stamp it. Pressing Enter in an editor opened on an empty cell stores what it shows (for a day,
@@ -40,6 +41,11 @@ public:
     // action or quitting comes next, and must find the edit in its record.
     void commitOpenEditor();
 
+signals:
+    // A typed text was refused as its editor closed: `title` names the cell ("Rate not changed"),
+    // `reason` says why.
+    void editRefused(const QString& title, const QString& reason) const;
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -50,8 +56,6 @@ private:
     // The message under the open editor.
     void showRefusal(QWidget* editor, const QString& reason) const;
     void hideRefusal() const;
-    // An alert, once the current event is done, for a text refused as its editor closed.
-    void tellRefused(QWidget* editor, const QModelIndex& index, const QString& reason) const;
 
     std::function<QDateTime()> now_;
     mutable QPointer<QWidget> openEditor_;

@@ -154,8 +154,10 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     QtTabView* tabs = tabView_.get();
     table->setFrontCheck([tabs, tab] { return tabs->selectedIndex() == tabIndex(tab); });
     const Clock& clock = clock_;
-    view->setItemDelegate(new CellEditorDelegate(
-        [&clock] { return cellformat::toLocalDateTime(clock.now()); }, view));
+    auto* editors =
+        new CellEditorDelegate([&clock] { return cellformat::toLocalDateTime(clock.now()); }, view);
+    connect(editors, &CellEditorDelegate::editRefused, this, &MainWindow::cellEditRefused);
+    view->setItemDelegate(editors);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setHighlightSections(false);
