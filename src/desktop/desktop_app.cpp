@@ -80,6 +80,14 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
     window_->setEnabled(false);
 
     connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quit);
+    // After the event that closed the editor (a click, a tab change), not inside it.
+    connect(
+        window_.get(), &MainWindow::cellEditRefused, this,
+        [this](const QString& title, const QString& reason) {
+            alerts_.runAlertPanel(title.toStdString(), reason.toStdString(), std::string("OK"),
+                                  std::nullopt, std::nullopt, AlertStyle{1, AlertKind::Warning});
+        },
+        Qt::QueuedConnection);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &DesktopApp::terminate);

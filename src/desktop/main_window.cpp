@@ -15,6 +15,7 @@
 #include "desktop/cell_editor_delegate.h"
 #include "desktop/cell_format.h"
 #include "desktop/client_picker_delegate.h"
+#include "desktop/column_widths.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
 #include "desktop/invoice_box.h"
@@ -172,8 +173,10 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     QtTabView* tabs = tabView_.get();
     table->setFrontCheck([tabs, tab] { return tabs->selectedIndex() == tabIndex(tab); });
     const Clock& clock = clock_;
-    view->setItemDelegate(new CellEditorDelegate(
-        [&clock] { return cellformat::toLocalDateTime(clock.now()); }, view));
+    auto* editors =
+        new CellEditorDelegate([&clock] { return cellformat::toLocalDateTime(clock.now()); }, view);
+    connect(editors, &CellEditorDelegate::editRefused, this, &MainWindow::cellEditRefused);
+    view->setItemDelegate(editors);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setHighlightSections(false);
@@ -181,7 +184,7 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 12);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = static_cast<int>(i);
-        view->horizontalHeader()->resizeSection(column, columns[i].width);
+        view->horizontalHeader()->resizeSection(column, fittingColumnWidth(columns[i], *view));
         if (columns[i].stretches)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
         if (columns[i].kind != CellKind::Button) continue;

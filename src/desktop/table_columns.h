@@ -15,8 +15,9 @@ namespace billable {
 enum class CellKind {
     Text,       // a text, edited in a line editor
     Date,       // a calendar day, shown in the chosen date format, edited with a date editor
-    TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's)
-    Money,      // an amount, shown as its money text, edited as a number
+    TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's),
+                // edited as a time of day
+    Money,      // an amount, shown as its money text, edited as typed text in the locale's way
     Button,     // a push button drawn in every row ("startClock", "textNotes")
 };
 #pragma GCC diagnostic pop
@@ -29,6 +30,12 @@ struct ColumnInfo {
     int width = 120;            // initial width in pixels
     bool rightAligned = false;  // amounts and durations line up on the right
     bool stretches = false;     // takes the width the other columns leave
+    // The widest text the column shows beyond what its kind implies, measured for its width
+    // ('0' stands for any digit).
+    QString widestText{};
+    // What a negative value means, for a column whose negative values are painted as a warning
+    // and said in words ("a credit: ..."); empty for the others.
+    QString negativeMeans{};
 };
 
 using ColumnList = std::vector<ColumnInfo>;

@@ -176,7 +176,7 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
              QString("23:59:00"));
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
-             QString("12/12/2026 00:01:05"));
+             QString("00:01:05 +1 day"));
     QVERIFY(pressShortcut(t, Qt::Key_2));
     QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:2:5"));
