@@ -53,8 +53,8 @@ public:
     void quit();
     // A quit nobody may be there to answer (SIGTERM, SIGHUP at a log-out): the data are saved as
     // on File > Quit, then the event loop is left, and nothing waits for a person meanwhile: an
-    // alert or notice that comes up is logged and kept for the next start (an alert gives its
-    // default answer), and a failed save is told that way instead of asked about.
+    // alert or notice that comes up is logged and kept for the next start (an alert gives the
+    // answer of Escape), and a failed save is told that way instead of asked about.
     void quitBySignal();
     // From now on SIGTERM, SIGINT and SIGHUP quit through quitBySignal.
     void quitOnSignals();

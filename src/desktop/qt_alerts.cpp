@@ -39,8 +39,9 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     lastTitle_ = title;
     lastStyle_ = style;
     if (keep_) {
+        // Nobody answers: the answer of Escape, as if the alert were dismissed unread.
         keep_(title, message);
-        return style.defaultAnswer >= -1 && style.defaultAnswer <= 1 ? style.defaultAnswer : 1;
+        return third ? -1 : second ? 0 : 1;
     }
     if (!nextAnswers_.empty()) {
         const int answer = nextAnswers_.front();

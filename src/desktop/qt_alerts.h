@@ -33,7 +33,8 @@ public:
     // The next alert answers `answer` without showing a window.
     void setNextAnswer(int answer) { nextAnswers_.push_back(answer); }
     // From now on nobody answers (the application quits on a signal): an alert is handed to
-    // `keep` instead of shown, and gives its default answer at once.
+    // `keep` instead of shown, and gives at once the answer Escape gives (its last button), which
+    // never asks again nor deletes.
     void keepInsteadOfAsking(UnseenMessage keep) { keep_ = std::move(keep); }
     int beepCount() const { return beeps_; }
     int alertCount() const { return alerts_; }

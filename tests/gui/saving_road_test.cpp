@@ -64,6 +64,7 @@ private slots:
     void notesTypedIntoTheOpenSheetReachTheDisk();
     void aSignalQuitNeverWaitsAndTheNextStartTellsWhatFailed();
     void aSignalEndsAQuestionAlreadyOpenWithoutItsAnswer();
+    void whileNobodyIsThereAlertsAndNoticesAreKeptUnshown();
 };
 
 void SavingRoadTest::aTypedNameReachesTheDiskOnItsOwn() {
@@ -183,6 +184,31 @@ void SavingRoadTest::aSignalEndsAQuestionAlreadyOpenWithoutItsAnswer() {
     QCOMPARE(t.controller().arrClients().size(), std::size_t{1});
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
              OptString("Acme"));
+}
+
+void SavingRoadTest::whileNobodyIsThereAlertsAndNoticesAreKeptUnshown() {
+    QtAlerts alerts;
+    QtNotices notices;
+    notices.showNotice("Waiting", "told before the signal");
+    std::vector<std::string> kept;
+    const UnseenMessage keep = [&](const std::string& title, const std::string& message) {
+        kept.push_back(title + ": " + message);
+    };
+    BoxWatch watch;
+    alerts.keepInsteadOfAsking(keep);
+    notices.keepInsteadOfShowing(keep);
+    // Each alert answers as Escape would: never a deletion, never another try.
+    QCOMPARE(alerts.runAlertPanel("Delete?", "Rows", "Delete", "Keep", "Cancel"), -1);
+    QCOMPARE(alerts.runAlertPanel("Not saved", "Disk full", "Retry", "Quit Anyway", std::nullopt),
+             0);
+    notices.showNotice("Later", "told during the quit");
+    notices.showWaitingNow();
+    QTest::qWait(50);
+    QCOMPARE(watch.seen(), 0);
+    QCOMPARE(notices.shownCount(), 0);
+    QCOMPARE(kept,
+             std::vector<std::string>({"Waiting: told before the signal", "Delete?: Rows",
+                                       "Not saved: Disk full", "Later: told during the quit"}));
 }
 
 QTEST_MAIN(SavingRoadTest)

@@ -91,6 +91,8 @@ TEST_F(ControllerIdleSave, TypingOnDoesNotPutTheSaveOffAndTheNextChangeStartsAno
     edit(Tab::Clients, app.clientsView, "company", "A");
     edit(Tab::Clients, app.clientsView, "company", "Ac");
     edit(Tab::Clients, app.clientsView, "city", "Bergen");
+    c.textDidChange();  // as a sheet tells at every key typed
+    c.textDidChange();
     // The countdown of the first change runs on: a save comes at most 2 s after it.
     EXPECT_EQ(timer.starts(), startsBefore + 1);
     timer.runOut();
