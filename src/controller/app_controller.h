@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
+#include "platform/one_shot_timer.h"
 #include "platform/platform.h"
 #include "platform/strings_table.h"
 #include "storage/data_file_writer.h"
@@ -51,6 +52,8 @@ struct ControllerServices {
     Printing& printing;
     // Makes the preferences controller on its first use; none: the preferences do not open.
     PreferenceControllerFactory makePreferenceController = {};
+    // Counts down to the idle save; none: changes wait for the other saves.
+    OneShotTimer* idleSaveTimer = nullptr;
 };
 
 // The views of the main window, connected by the layout after the controller is made.
@@ -204,6 +207,23 @@ public:
     // The invoice the open sheet shows; null while it is closed.
     const InvoicePtr& invoiceOnSheet() const { return invoiceOnSheet_; }
 
+    // ---- saving while the user works (app_controller_idle_save.cpp)
+    // At most this long after a change that is not yet on disk, the idle save writes it.
+    static constexpr int kIdleSaveDelayMs = 2000;
+    // Text typed into the open notes or invoice sheet: the idle save writes it into the record
+    // and saves it.
+    void textDidChange(Sender = {});
+    // The open sheet's texts go into their record, then the lists changed since their files were
+    // written are saved; with nothing changed, nothing is written or logged.
+    void idleSave();
+    // Whether any of the four saved lists changed since its file was last written.
+    bool hasUnsavedChanges() const;
+
+    // ---- a quit nobody answers (app_controller_quit_notices.cpp)
+    // After the will-terminate save of a quit on a signal: a failed save is told in a notice
+    // (which the platform keeps for the next start), never asked about.
+    void tellFailedSaveAtQuit();
+
     // ---- preferences
     void showPreferenceController(Sender = {});
     PreferenceWindowController* preferenceController() const { return preferenceController_.get(); }
@@ -276,6 +296,18 @@ private:
     // The services text of the project `projectID`, and that project's total in seconds: one
     // walk over the stored sessions.
     std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID);
+
+    // idle save
+    // The next change of a record starts the idle save's countdown.
+    void watchForIdleSave();
+    // Starts the countdown, unless it runs already: a save comes at most kIdleSaveDelayMs after
+    // the first change, however long the typing goes on.
+    void idleSaveWanted();
+    void sheetTextsIntoRecords();
+
+    // quit notices
+    // Shows the notices kept when the last run quit on a signal, once.
+    void showNoticesKeptAtQuit();
 
     // invoice sheet
     InvoicePtr selectedInvoice() const;

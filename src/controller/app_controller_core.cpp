@@ -93,10 +93,13 @@ void appController::loadDataFiles() {
     computeTotalTime();
     outlets_ = shown;
     dataFilesLoaded_ = true;
+    watchForIdleSave();
 }
 
 appController::~appController() {
     logLine("dealloc called");
+    if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
+    context_->marks().watchNextChange({});
     for (const NotificationCenter::Token token : observers_)
         services_.notifications.removeObserver(token);
 }
@@ -300,9 +303,11 @@ void appController::deleteClient(Sender) {
 // ---- application
 
 void appController::willTerminate(const Notification&) {
-    // A failure now is asked about at once (retryFailedSaveBeforeQuitting), not left for a notice
-    // that would come after the window is gone.
+    // A failure now is asked about at once (retryFailedSaveBeforeQuitting), or on a quit by
+    // signal told at the next start (tellFailedSaveAtQuit), not left for a notice that would come
+    // after the window is gone.
     terminating_ = true;
+    if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
     postDataAdded();
 }
 
@@ -340,6 +345,7 @@ void appController::windowDidShow() {
         services_.notices.showNotice(text("unreadableFile"), message);
     }
     unreadableFiles_.clear();
+    showNoticesKeptAtQuit();
 }
 
 }  // namespace billable

@@ -303,6 +303,9 @@ void MainWindow::deleteSelectedRows() {
 
 void MainWindow::connectNotesSheet() {
     connectSheetClose(notesSheet_, notesUi_->endNotesWindow, &appController::endNotesWindow);
+    // Typed notes reach the disk while the sheet stays open (the idle save).
+    connect(notesUi_->txtNotesEntry, &QPlainTextEdit::textChanged, this,
+            [this] { controller_.textDidChange(Sender{this}); });
 }
 
 void MainWindow::connectSheetClose(QDialog* sheet, QPushButton* closeButton,
@@ -321,6 +324,9 @@ void MainWindow::connectInvoiceSheet() {
             [this, box] { box->setServicesText(invoiceUi_->txtServices->toPlainText()); });
     connect(invoiceUi_->txtMaterials, &QPlainTextEdit::textChanged, box,
             [this, box] { box->setMaterialsText(invoiceUi_->txtMaterials->toPlainText()); });
+    for (QPlainTextEdit* text : {invoiceUi_->txtServices, invoiceUi_->txtMaterials})
+        connect(text, &QPlainTextEdit::textChanged, this,
+                [this] { controller_.textDidChange(Sender{this}); });
     connect(invoiceUi_->print, &QPushButton::clicked, this,
             [this] { send(&appController::print); });
     connect(invoiceUi_->saveInvoiceAsPDF, &QPushButton::clicked, this,

@@ -62,6 +62,11 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     ++alerts_;
     lastTitle_ = title;
     lastStyle_ = style;
+    if (keep_) {
+        // Nobody answers: the answer of Escape, as if the alert were dismissed unread.
+        keep_(title, message);
+        return third ? -1 : second ? 0 : 1;
+    }
     if (!nextAnswers_.empty()) {
         const int answer = nextAnswers_.front();
         nextAnswers_.pop_front();
@@ -99,6 +104,10 @@ void QtAlerts::beep() {
 }
 
 void QtNotices::showNotice(const std::string& title, const std::string& message) {
+    if (keep_) {
+        keep_(title, message);
+        return;
+    }
     waiting_.push_back({title, message});
     if (showing_ || scheduled_) return;
     scheduled_ = true;
@@ -125,6 +134,16 @@ void QtNotices::showNext() {
         QTimer::singleShot(0, &context_, [this] { showNext(); });
     });
     box->show();
+}
+
+void QtNotices::keepInsteadOfShowing(UnseenMessage keep) {
+    keep_ = std::move(keep);
+    if (!keep_) return;
+    while (!waiting_.empty()) {
+        const Notice notice = waiting_.front();
+        waiting_.pop_front();
+        keep_(notice.title, notice.message);
+    }
 }
 
 void QtNotices::showWaitingNow() {

@@ -36,6 +36,7 @@ appController& HeadlessApp::start() {
         alerts,      notices, panels, sheets,        workspace,  StringsTable::english(),
         activeLog(), clock,   random, notifications, *settings_, dataFolder_,
         siteRoot_,   printing};
+    services.idleSaveTimer = &idleSaveTimer;
     services.makePreferenceController = [this](const RecordContextPtr& records) {
         auto window = std::make_unique<HeadlessPreferencesWindow>();
         preferencesWindow_ = window.get();

@@ -61,6 +61,8 @@ public:
     HeadlessPanels panels;
     HeadlessSheets sheets;
     HeadlessWorkspace workspace;
+    // The idle save's countdown: it runs out when the test says so.
+    ManualTimer idleSaveTimer;
 
     HeadlessTabView tabView;
     HeadlessTableView clientsView{"clients"};

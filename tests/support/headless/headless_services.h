@@ -1,11 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/one_shot_timer.h"
 #include "platform/platform.h"
 
 // Scripted stand-ins for the services that talk to the user: each is told its next answers and
@@ -145,6 +147,36 @@ public:
 private:
     PrintResult nextResult_;
     std::vector<PrintRecord> calls_;
+};
+
+// A countdown that runs out only when the test says so (runOut).
+class ManualTimer : public OneShotTimer {
+public:
+    void start(int milliseconds, std::function<void()> fire) override {
+        ++starts_;
+        lastDelay_ = milliseconds;
+        fire_ = std::move(fire);
+        active_ = true;
+    }
+    bool isActive() const override { return active_; }
+    void stop() override { active_ = false; }
+
+    // The time has passed: calls back, if the countdown runs. False when it did not.
+    bool runOut() {
+        if (!active_) return false;
+        active_ = false;
+        const std::function<void()> fire = fire_;
+        fire();
+        return true;
+    }
+    int starts() const { return starts_; }
+    int lastDelay() const { return lastDelay_; }
+
+private:
+    std::function<void()> fire_;
+    bool active_ = false;
+    int starts_ = 0;
+    int lastDelay_ = 0;
 };
 
 // random() draws told in advance; once they are used up it goes on with a fixed pseudo-random
