@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: billable-data dump --json [DATA_DIR]\n"
     "       billable-data totals [--json] [DATA_DIR]\n"
-    "       billable-data export PROJECT_ID [--csv] [DATA_DIR]\n"
+    "       billable-data export PROJECT_ID [--csv [--no-bom]] [DATA_DIR]\n"
     "       billable-data invoice NUMBER --pdf OUT.pdf [DATA_DIR]\n"
     "       billable-data --help\n"
     "\n"
@@ -46,8 +46,9 @@ constexpr const char* kUsage =
     "  export        the stored sessions of the project whose identifier is PROJECT_ID, as\n"
     "                the application exports them: an XML property list of comma-separated\n"
     "                lines (the day in the date format of the settings), or with --csv a CSV\n"
-    "                file (UTF-8, CRLF, every field quoted) with Client, Project, Date, Start,\n"
-    "                End, Duration, Hours and Notes. An unknown identifier exits with 1.\n"
+    "                file (UTF-8 after a byte-order mark, CRLF, every field quoted) with\n"
+    "                Client, Project, Date, Start, End, Duration, Hours and Notes; --no-bom\n"
+    "                leaves the byte-order mark out. An unknown identifier exits with 1.\n"
     "  invoice       renders the invoice numbered NUMBER to OUT.pdf exactly as the\n"
     "                application prints it (business profile, client address, date format\n"
     "                and invoice image included), without a display. OUT.pdf is the only\n"
@@ -223,7 +224,7 @@ int totals(const std::string& folder, bool asJson, std::ostream& out, std::ostre
 // The export of one project, printed as the application writes it to a file. Nothing is printed
 // when the projects or sessions file cannot be read: half an export would pass for a whole one.
 int exportSessions(const std::string& folder, const std::string& projectID, bool asCsv,
-                   std::ostream& out, std::ostream& err) {
+                   CsvByteOrderMark mark, std::ostream& out, std::ostream& err) {
     LoadingContext ctx;
     const LoadedList<Project> projects = loadList<Project>(folder, kProjectsKind, ctx, err);
     const LoadedList<Session> sessions = loadList<Session>(folder, kSessionsKind, ctx, err);
@@ -236,7 +237,7 @@ int exportSessions(const std::string& folder, const std::string& projectID, bool
         return 1;
     }
     if (asCsv) {
-        out << sessionExportCsv(sessions.records, projectID);
+        out << sessionExportCsv(sessions.records, projectID, mark);
     } else {
         out << sessionExportPropertyList(sessions.records, projectID,
                                          ctx.settings.getDateFormatSetting());
@@ -276,6 +277,7 @@ struct Command {
     std::string name;
     bool json = false;
     bool csv = false;
+    bool noBom = false;                    // export --csv only
     std::optional<std::string> projectID;  // export only
     std::string folder;
     std::string number;   // invoice
@@ -295,6 +297,8 @@ Command parse(const std::vector<std::string>& args) {
             cmd.json = true;
         } else if (a == "--csv") {
             cmd.csv = true;
+        } else if (a == "--no-bom") {
+            cmd.noBom = true;
         } else if (a == "--pdf") {
             if (i + 1 < args.size()) {
                 cmd.pdfPath = args[++i];
@@ -324,6 +328,8 @@ Command parse(const std::vector<std::string>& args) {
         cmd.error = "export prints a property list, or CSV with --csv";
     if (cmd.error.empty() && cmd.name != "export" && cmd.csv)
         cmd.error = "--csv is an option of export";
+    if (cmd.error.empty() && cmd.noBom && !cmd.csv)
+        cmd.error = "--no-bom is an option of export --csv";
     if (cmd.error.empty() && cmd.name == "dump" && !cmd.json)
         cmd.error = "dump prints JSON only: use dump --json";
     if (cmd.error.empty() && cmd.name == "invoice" && (cmd.number.empty() || cmd.pdfPath.empty()))
@@ -349,7 +355,11 @@ int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
     if (cmd.name == "dump") return dump(cmd.folder, out, err);
-    if (cmd.name == "export") return exportSessions(cmd.folder, *cmd.projectID, cmd.csv, out, err);
+    if (cmd.name == "export") {
+        const CsvByteOrderMark mark =
+            cmd.noBom ? CsvByteOrderMark::Left : CsvByteOrderMark::Included;
+        return exportSessions(cmd.folder, *cmd.projectID, cmd.csv, mark, out, err);
+    }
     if (cmd.name == "invoice") return invoice(cmd.folder, cmd.number, cmd.pdfPath, out, err);
     return totals(cmd.folder, cmd.json, out, err);
 }

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 
 #include "desktop/desktop_app.h"
-#include "desktop/quit_on_signals.h"
 #include "desktop/single_instance.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
@@ -40,10 +39,8 @@ int main(int argc, char* argv[]) {
 
     billable::DesktopApp billable;
     billable::SingleInstance singleInstance(folder, [&billable] { billable.bringToFront(); });
-    // A log-out or `kill` quits like File > Quit, so everything is saved.
-    billable::QuitOnSignals quitOnSignals;
-    QObject::connect(&quitOnSignals, &billable::QuitOnSignals::quitRequested, &billable,
-                     &billable::DesktopApp::quit);
+    // A log-out or `kill` saves everything, as File > Quit does, without waiting for anyone.
+    billable.quitOnSignals();
     QApplication::setWindowIcon(billable.window().windowIcon());
     billable.show();
     return QApplication::exec();

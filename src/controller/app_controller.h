@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
+#include "platform/one_shot_timer.h"
 #include "platform/platform.h"
 #include "platform/strings_table.h"
 #include "platform/time_prompt.h"
@@ -55,6 +56,8 @@ struct ControllerServices {
     // Asks for the time a session left running on an earlier day ended; none: such sessions are
     // only logged at start-up.
     TimePrompt* timePrompt = nullptr;
+    // Counts down to the idle save; none: changes wait for the other saves.
+    OneShotTimer* idleSaveTimer = nullptr;
 };
 
 // The views of the main window, connected by the layout after the controller is made.
@@ -151,6 +154,11 @@ public:
     std::string createProjectID();
     void addProject(Sender = {});
     void deleteProject(Sender = {});
+    // What a project's Client cell offers: every client under a label of its own (see
+    // client_choices.h). Setting that cell to a label, or to a name only one client has, links
+    // the project to that client (its clientName and clientID); any other text is refused with a
+    // notice, and the project keeps its client.
+    std::vector<std::string> clientChoices() const;
 
     // ---- session lists and totals
     void computeTotalTime();
@@ -218,6 +226,23 @@ public:
     // The invoice the open sheet shows; null while it is closed.
     const InvoicePtr& invoiceOnSheet() const { return invoiceOnSheet_; }
 
+    // ---- saving while the user works (app_controller_idle_save.cpp)
+    // At most this long after a change that is not yet on disk, the idle save writes it.
+    static constexpr int kIdleSaveDelayMs = 2000;
+    // Text typed into the open notes or invoice sheet: the idle save writes it into the record
+    // and saves it.
+    void textDidChange(Sender = {});
+    // The open sheet's texts go into their record, then the lists changed since their files were
+    // written are saved; with nothing changed, nothing is written or logged.
+    void idleSave();
+    // Whether any of the four saved lists changed since its file was last written.
+    bool hasUnsavedChanges() const;
+
+    // ---- a quit nobody answers (app_controller_quit_notices.cpp)
+    // After the will-terminate save of a quit on a signal: a failed save is told in a notice
+    // (which the platform keeps for the next start), never asked about.
+    void tellFailedSaveAtQuit();
+
     // ---- preferences
     void showPreferenceController(Sender = {});
     PreferenceWindowController* preferenceController() const { return preferenceController_.get(); }
@@ -247,6 +272,10 @@ private:
     std::optional<Tab> selectedTab() const { return tabAt(getSelTabIndex()); }
     static void reload(TableView* table);
     static int selectedRowOf(const TableView* table);
+    // The last of `rowCount` rows of `table` (just added) becomes its only selected row, scrolled
+    // to, with the keyboard on its cell in `column` (none: the selection alone).
+    static void showNewRow(TableView* table, std::size_t rowCount, std::string_view column = {},
+                           CellFocus focus = CellFocus::Current);
     void showOneButtonAlert(std::string_view titleKey, std::string_view messageKey);
     // createRandomID, drawn again while `taken` holds for the candidate.
     std::string createUniqueID(const std::function<bool(const std::string&)>& taken);
@@ -254,6 +283,9 @@ private:
     // user declined, another tab is in front or nothing is selected (after a beep).
     std::optional<IndexSet> confirmedRows(const DeletionRequest& request);
     bool sessionIdentifierTaken(const std::string& candidate) const;
+
+    // projects
+    void setProjectClient(int row, const Value& value);
 
     // data files
     template <class R>
@@ -297,6 +329,18 @@ private:
     // walk over the stored sessions.
     std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID);
 
+    // idle save
+    // The next change of a record starts the idle save's countdown.
+    void watchForIdleSave();
+    // Starts the countdown, unless it runs already: a save comes at most kIdleSaveDelayMs after
+    // the first change, however long the typing goes on.
+    void idleSaveWanted();
+    void sheetTextsIntoRecords();
+
+    // quit notices
+    // Shows the notices kept when the last run quit on a signal, once.
+    void showNoticesKeptAtQuit();
+
     // invoice sheet
     InvoicePtr selectedInvoice() const;
     // The first profile of the profiles file, read afresh; null when there is none. An
@@ -310,6 +354,8 @@ private:
     // What went wrong in the latest saveData, one sentence per file.
     std::vector<std::string> lastSaveErrors_;
     bool terminating_ = false;
+    // A failed daily backup has been told (once a run).
+    bool backupFailureShown_ = false;
     bool dataFilesLoaded_ = false;
     SaveFailureTracker saveFailures_;
     std::vector<UnreadableFile> unreadableFiles_;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 
@@ -6,6 +7,7 @@
 #include "controller/row_removal.h"
 #include "controller/session_clock_state.h"
 #include "storage/day_normaliser.h"
+#include "storage/private_files.h"
 
 namespace billable {
 
@@ -42,6 +44,21 @@ long factorFrom(long draw) {
     return factor + 1;
 }
 
+// Folders and files from before they were made private (or made by other tools) are the user's
+// alone from this start on; one line tells what changed.
+void makeUserFilesPrivate(const std::string& dataFolder, const std::string& settingsPath,
+                          Log& log) {
+    const std::string settingsFolder = std::filesystem::path(settingsPath).parent_path().string();
+    Tightened tightened;
+    tightenPermissions(dataFolder, true, tightened);
+    if (!settingsFolder.empty()) tightenPermissions(settingsFolder, false, tightened);
+    if (tightened.count == 0 && tightened.errors.empty()) return;
+    std::string line = "Made readable by their owner only: " + std::to_string(tightened.count) +
+                       " folder(s) and file(s) in " + dataFolder + " and " + settingsFolder;
+    for (const std::string& error : tightened.errors) line += " " + error;
+    log.line(line);
+}
+
 RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, Log& log) {
     auto environment = std::make_shared<RecordEnvironment>(settings, clock, log);
     // Shares ownership of the whole environment, so the normaliser outlives every record.
@@ -67,6 +84,7 @@ appController::appController(ControllerServices services)
 
 void appController::loadDataFiles() {
     if (dataFilesLoaded_) return;
+    makeUserFilesPrivate(services_.dataFolder, services_.settings.path(), services_.log);
     const MainWindowOutlets shown = std::exchange(outlets_, {});
     {
         // The settings file is looked at once for the whole start-up load, not once per date.
@@ -76,10 +94,13 @@ void appController::loadDataFiles() {
     computeTotalTime();
     outlets_ = shown;
     dataFilesLoaded_ = true;
+    watchForIdleSave();
 }
 
 appController::~appController() {
     logLine("dealloc called");
+    if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
+    context_->marks().watchNextChange({});
     for (const NotificationCenter::Token token : observers_)
         services_.notifications.removeObserver(token);
 }
@@ -110,6 +131,15 @@ void appController::reload(TableView* table) {
 
 int appController::selectedRowOf(const TableView* table) {
     return table ? table->selectedRow() : -1;
+}
+
+void appController::showNewRow(TableView* table, std::size_t rowCount, std::string_view column,
+                               CellFocus focus) {
+    if (!table || rowCount == 0) return;
+    const int row = static_cast<int>(rowCount) - 1;
+    table->selectRowIndexes({row}, false);
+    table->scrollRowToVisible(row);
+    if (!column.empty()) table->focusCell(row, std::string(column), focus);
 }
 
 void appController::showOneButtonAlert(std::string_view titleKey, std::string_view messageKey) {
@@ -193,6 +223,11 @@ Value appController::objectValueForTableColumn(TableView&, const TableColumn& co
 void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                                                  const TableColumn& column, int row) {
     const std::optional<Tab> tab = selectedTab();
+    // A project's client is a link to a client, not a free text.
+    if (tab == Tab::Projects && column.identifier == "clientName") {
+        setProjectClient(row, value);
+        return;
+    }
     visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;
@@ -253,12 +288,17 @@ void appController::addClient(Sender) {
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
     selectTab(Tab::Clients);
+    // A new client is named first.
+    showNewRow(outlets_.clientsView, arrClients_.size(), "company", CellFocus::Edit);
 }
 
 std::optional<IndexSet> appController::confirmedRows(const DeletionRequest& request) {
+    // Enter keeps the rows: only a deliberate choice of the first button deletes. Escape gives
+    // the third, Cancel.
+    constexpr AlertStyle kKeepByDefault{0, AlertKind::Warning};
     const int answer =
         services_.alerts.runAlertPanel(text(request.titleKey), text(request.messageKey),
-                                       text("sYes"), text("sNo"), text("Cancel"));
+                                       text("sYes"), text("sNo"), text("Cancel"), kKeepByDefault);
     if (answer != 1 || selectedTab() != request.tab) return std::nullopt;
     IndexSet rows = request.table ? request.table->selectedRowIndexes() : IndexSet{};
     if (rows.empty()) {
@@ -281,9 +321,11 @@ void appController::deleteClient(Sender) {
 // ---- application
 
 void appController::willTerminate(const Notification&) {
-    // A failure now is asked about at once (retryFailedSaveBeforeQuitting), not left for a notice
-    // that would come after the window is gone.
+    // A failure now is asked about at once (retryFailedSaveBeforeQuitting), or on a quit by
+    // signal told at the next start (tellFailedSaveAtQuit), not left for a notice that would come
+    // after the window is gone.
     terminating_ = true;
+    if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
     postDataAdded();
     recordQuitMoment();
 }
@@ -322,6 +364,7 @@ void appController::windowDidShow() {
         services_.notices.showNotice(text("unreadableFile"), message);
     }
     unreadableFiles_.clear();
+    showNoticesKeptAtQuit();
     pointOutRunawaySessions();
 }
 

@@ -75,7 +75,17 @@ bool appController::saveList(int kind, const RecordList<R>& list) {
             text("fileChanged"),
             withArguments(text("fileChangedMsg"), {*path, *result.changedAside}));
     }
-    if (result.backupError) logLine("Backup not made: " + *result.backupError);
+    if (result.backupError) {
+        logLine("Backup not made: " + *result.backupError);
+        // Told once a run, when the save itself went well (a failed save is told anyway); the
+        // backup is tried again at every save of the file.
+        if (result.ok && !backupFailureShown_ && !terminating_) {
+            backupFailureShown_ = true;
+            services_.notices.showNotice(
+                text("backupFailed"),
+                withArguments(text("backupFailedMsg"), {*path, *result.backupError}));
+        }
+    }
     if (!result.ok) {
         logLine("File not saved: " + result.error);
         reportFailedSave(result.error);

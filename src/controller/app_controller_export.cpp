@@ -37,8 +37,9 @@ void appController::writeExport(const std::string& path,
     IoResult result;
     try {
         // A temporary file beside the chosen one, renamed over it once complete: a failure never
-        // leaves half an export, nor harms a file that stood there.
-        result = writeFileAtomically(path, bytes());
+        // leaves half an export, nor harms a file that stood there. The file is the user's to
+        // share: it gets the permissions any new file of theirs gets.
+        result = writeFileAtomically(path, bytes(), FileAccess::AsChosen);
     } catch (const std::exception& e) {
         logLine("main: Caught " + data_files_detail::exceptionName(e) + ": " + e.what());
         result = {false, "Could not save \"" + path + "\": " + e.what() + "."};
@@ -59,7 +60,9 @@ void appController::exportProjectSessions(Sender) {
         return;
     }
     const OptString projectID = project->projectID();
-    const std::optional<std::string> path = askExportPath({});
+    PanelOptions options;
+    options.defaultExtension = "plist";
+    const std::optional<std::string> path = askExportPath(options);
     if (!path) return;
     const int setting = services_.settings.getDateFormatSetting();
     writeExport(*path,
@@ -80,6 +83,7 @@ void appController::exportProjectSessionsAsCSV(Sender) {
     options.folder = documentsFolder();
     options.suggestedName = exportFileName(project->projectName(), ".csv");
     options.filters = {{text("exportCSVFilter"), {"*.csv"}}};
+    options.defaultExtension = "csv";
     const std::optional<std::string> path = askExportPath(options);
     if (!path) return;
     writeExport(*path, [&] { return sessionExportCsv(storedSessions_, projectID); });

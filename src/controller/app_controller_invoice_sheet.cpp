@@ -111,6 +111,7 @@ void appController::saveInvoiceAsPDF(Sender) {
     options.folder = userHomeFolder();
     options.suggestedName = suggestedPdfName(invoiceOnSheet_);
     options.filters = {{text("pdfFilter"), {"*.pdf"}}};
+    options.defaultExtension = "pdf";
     const std::optional<std::string> chosen = services_.panels.runSavePanel(options);
     if (!chosen) return;
     const std::string path = withPdfExtension(*chosen);

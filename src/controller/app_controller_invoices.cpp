@@ -91,12 +91,9 @@ void appController::addInvoice(Sender) {
 
     reload(outlets_.invoicesView);
     selectTab(Tab::Invoices);
-    // The new invoice is selected, ready to be opened.
-    if (outlets_.invoicesView) {
-        const int newRow = static_cast<int>(arrInvoices_.size()) - 1;
-        outlets_.invoicesView->selectRowIndexes({newRow}, false);
-        outlets_.invoicesView->scrollRowToVisible(newRow);
-    }
+    // The new invoice is selected, ready to be opened, with the keyboard on its rate: everything
+    // else came from the project, and typing a figure starts the rate's editor.
+    showNewRow(outlets_.invoicesView, arrInvoices_.size(), "invoiceRate");
 }
 
 void appController::deleteInvoice(Sender) {

@@ -1,4 +1,6 @@
 #include "controller/app_controller.h"
+#include "controller/client_choices.h"
+#include "controller/controller_text.h"
 #include "controller/row_removal.h"
 
 namespace billable {
@@ -30,6 +32,7 @@ void appController::addProject(Sender) {
     logCount("project count = ", arrProjects_.size());
     reload(outlets_.tableView);
     selectTab(Tab::Projects);
+    showNewRow(outlets_.tableView, arrProjects_.size(), "projectName", CellFocus::Edit);
 }
 
 void appController::deleteProject(Sender) {
@@ -38,6 +41,31 @@ void appController::deleteProject(Sender) {
     if (!rows) return;
     removeRowsDescending(arrProjects_, *rows);
     reload(outlets_.tableView);
+}
+
+std::vector<std::string> appController::clientChoices() const {
+    std::vector<std::string> labels;
+    for (const ClientChoice& choice : billable::clientChoices(arrClients_))
+        labels.push_back(choice.label);
+    return labels;
+}
+
+void appController::setProjectClient(int row, const Value& value) {
+    if (row < 0 || static_cast<std::size_t>(row) >= arrProjects_.size() || !arrProjects_[row])
+        return;
+    const std::string typed = value.isText() ? value.asText().str() : std::string();
+    const ClientMatch match = findClient(arrClients_, typed);
+    if (match.kind != ClientMatch::Kind::Found) {
+        const bool several = match.kind == ClientMatch::Kind::SeveralNamed;
+        logLine("No client taken for a project: " + typed);
+        services_.notices.showNotice(
+            text(several ? "clientAmbiguous" : "clientUnknown"),
+            withArguments(text(several ? "clientAmbiguousMsg" : "clientUnknownMsg"), {typed}));
+        return;
+    }
+    Project& project = *arrProjects_[row];
+    project.setClientName(match.client->company());
+    project.setClientID(match.client->clientID());
 }
 
 }  // namespace billable

@@ -33,10 +33,14 @@ void appController::quickTimerStart(Sender) {
     reload(outlets_.sessionsView);
     viewSelectedSessions();
     selectTab(Tab::Sessions);
+    // The clock button acts on the selected row: the running session is the one it stops.
+    showNewRow(outlets_.sessionsView, arrSessions_.size());
 }
 
 void appController::promptQTchange(Sender) {
     if (selectedTab() != Tab::Sessions) return;
+    // One line per session whose names matched no project, told together after the pass.
+    std::string unmatched;
     // By index: an alert shown on the way must not invalidate the walk.
     for (std::size_t i = 0; i < arrSessions_.size(); ++i) {
         const SessionPtr session = arrSessions_[i];
@@ -46,18 +50,34 @@ void appController::promptQTchange(Sender) {
             continue;
         }
         if (session->projectIDref()) continue;
+        bool clientKnown = false;
+        bool attached = false;
         for (const ProjectPtr& project : arrProjects_) {
-            if (!project || !sameText(project->projectName(), session->projectName()) ||
-                !sameText(project->clientName(), session->clientName()))
-                continue;
+            if (!project || !sameText(project->clientName(), session->clientName())) continue;
+            clientKnown = true;
+            if (!sameText(project->projectName(), session->projectName())) continue;
             // The stored list holds this very object (identifiers of new sessions are unique),
             // so attaching it attaches the stored session too.
             session->setProjectIDref(project->projectID());
             session->setProjectName(project->projectName());
             session->setClientName(project->clientName());
             logLine("QT session end time " + logDateText(session->endTime()));
+            attached = true;
             break;
         }
+        if (attached) continue;
+        const std::string row = std::to_string(i + 1);
+        const std::string client = session->clientName() ? session->clientName()->str() : "";
+        const std::string projectName = session->projectName() ? session->projectName()->str() : "";
+        unmatched +=
+            (unmatched.empty() ? "" : "\n") +
+            (clientKnown ? withArguments(text("qtNoProjectLine"), {row, client, projectName})
+                         : withArguments(text("qtNoClientLine"), {row, client}));
+    }
+    if (!unmatched.empty()) {
+        services_.alerts.runAlertPanel(text("qtNoMatch"),
+                                       withArguments(text("qtNoMatchMsg"), {unmatched}),
+                                       text("sOK"), std::nullopt, std::nullopt);
     }
 }
 

@@ -44,6 +44,8 @@ void appController::addSession(Sender) {
     reload(outlets_.sessionsView);
     viewSelectedSessions();
     selectTab(Tab::Sessions);
+    // Its names come from the project; what it needs next is its clock, which Space presses.
+    showNewRow(outlets_.sessionsView, arrSessions_.size(), "startClock");
 }
 
 void appController::newSessionButtons(const void*, int flag) {

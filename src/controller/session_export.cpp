@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kAbsent = "(null)";
 constexpr const char* kTimePattern = "%H:%M:%S";
 constexpr const char* kIsoDayPattern = "%Y-%m-%d";
+constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kCsvHeader =
     "\"Client\",\"Project\",\"Date\",\"Start\",\"End\",\"Duration\",\"Hours\",\"Notes\"\r\n";
 // Longest file name most file systems take, in bytes.
@@ -173,8 +174,10 @@ std::string sessionExportPropertyList(const SessionList& sessions, const OptStri
     return writeXmlPropertyList(PlistValue::array(std::move(items)));
 }
 
-std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID) {
-    std::string out = kCsvHeader;
+std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID,
+                             CsvByteOrderMark mark) {
+    std::string out = mark == CsvByteOrderMark::Included ? kUtf8ByteOrderMark : "";
+    out += kCsvHeader;
     for (const SessionPtr& session : sessions)
         if (session && sessionBelongsTo(*session, projectID)) appendCsvRow(out, *session);
     return out;

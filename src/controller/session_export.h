@@ -36,12 +36,17 @@ std::vector<std::string> sessionExportLines(const SessionList& sessions, const O
 std::string sessionExportPropertyList(const SessionList& sessions, const OptString& projectID,
                                       int dateFormatSetting);
 
+// Whether a CSV file begins with the UTF-8 byte-order mark (EF BB BF), by which spreadsheet
+// programs tell UTF-8 from their locale's older encodings.
+enum class CsvByteOrderMark { Included, Left };
+
 // The same sessions as CSV (RFC 4180): UTF-8, CRLF line ends, every field quoted with inner
 // quotes doubled, under the header Client,Project,Date,Start,End,Duration,Hours,Notes. Date is the
 // session's day as YYYY-MM-DD, Start and End 24-hour local "HH:MM:SS"; Duration (h:mm:ss) and
 // Hours (two decimals) count the seconds from start to end as the project totals do, and are
 // empty when a stamp is missing. An absent value is an empty field.
-std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID);
+std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID,
+                             CsvByteOrderMark mark = CsvByteOrderMark::Included);
 
 // Whole seconds as "h:mm:ss" ("-21:58:45" below zero; hours without limit).
 std::string clockDurationText(std::int64_t seconds);

@@ -5,10 +5,8 @@
 
 namespace billable {
 
-// A time of day as a person types it into a time field: "9:15", "09:15", "9:15:30", "17:30:00"
-// or "10.45" (hours 0 to 23, then two-digit minutes and optionally two-digit seconds, separated by
-// colons or points; spaces around it are ignored). The seconds since midnight; nothing for
-// anything else.
+// A time of day as a person types it into a time field (see readTimeOfDay): "9:15", "09:15",
+// "9:15:30", "17:30:00" or "10.45". The seconds since midnight; nothing for anything else.
 std::optional<int> typedTimeOfDay(std::string_view text);
 
 }  // namespace billable

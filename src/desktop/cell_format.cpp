@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/money.h"
+#include "model/time_of_day.h"
 #include "platform/clock.h"
 
 namespace billable::cellformat {
@@ -42,8 +43,44 @@ QString stampText(Date stamp, const OptDate& sessionDay, int setting) {
     return dayText(p, setting) + QLatin1Char(' ') + time;
 }
 
+EndStampText endStampText(Date end, const OptDate& start, const OptDate& sessionDay, int setting) {
+    if (!start || !displayable(*start) || !displayable(end)) {
+        const QString text = stampText(end, sessionDay, setting);
+        return {text, text};
+    }
+    const LocalTimeParts p = localTimeParts(end);
+    const QString time = QString::asprintf("%02d:%02d:%02d", p.hour, p.minute, p.second);
+    EndStampText text;
+    switch (calendarDaysBetween(*start, end)) {
+        case 0:
+            text = {time, time};
+            break;
+        case 1:
+            text = {time + QStringLiteral(" +1 day"), time + QStringLiteral(", the next day")};
+            break;
+        default:
+            text.shown = dayText(p, setting) + QLatin1Char(' ') + time;
+            text.spoken = text.shown;
+    }
+    if (end < *start) {
+        text.shown += QStringLiteral(" (before start)");
+        text.spoken += QStringLiteral(", before the start");
+    }
+    return text;
+}
+
 QString moneyText(double amount) {
     return QString::fromStdString(billable::moneyText(amount));
+}
+
+int widestDigitsWidth(const QFontMetrics& metrics, const QString& pattern) {
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    QString text = pattern;
+    text.replace(QLatin1Char('0'), widest);
+    return metrics.horizontalAdvance(text);
 }
 
 QString editorDatePattern(int setting) {

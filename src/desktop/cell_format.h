@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QString>
 
 #include "platform/value.h"
@@ -16,8 +17,22 @@ QString dateText(Date date, int dateFormatSetting);
 // A clock stamp as hh:mm:ss in local time, preceded by its day when that is not `sessionDay`.
 QString stampText(Date stamp, const OptDate& sessionDay, int dateFormatSetting);
 
+// An end stamp beside its start: hh:mm:ss on the start's day, followed by "+1 day" on the next day
+// (a session that crosses midnight), with its own day on any other; "(before start)" when it is
+// earlier than the start. Without a start it shows as stampText does. `spoken` says the same
+// in words, for assistive technology.
+struct EndStampText {
+    QString shown;
+    QString spoken;
+};
+EndStampText endStampText(Date end, const OptDate& start, const OptDate& sessionDay,
+                          int dateFormatSetting);
+
 // An amount as its money text ("%1.2f").
 QString moneyText(double amount);
+
+// Width of `pattern` in `metrics`, each '0' standing for the widest digit.
+int widestDigitsWidth(const QFontMetrics& metrics, const QString& pattern);
 
 // Pattern of the date editors for the chosen format ("MM/dd/yyyy" or "dd/MM/yyyy").
 QString editorDatePattern(int dateFormatSetting);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -9,9 +10,11 @@
 #include <QUrl>
 
 #include "desktop/qt_preferences_window.h"
+#include "desktop/quit_on_signals.h"
 #include "platform/strings_table.h"
 #include "preferences/preference_controller.h"
 #include "storage/data_files.h"
+#include "storage/kept_notices.h"
 
 namespace billable {
 
@@ -64,6 +67,7 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
         printing_,
     };
     services.timePrompt = &timePrompt_;
+    services.idleSaveTimer = &idleSaveTimer_;
     const Clock& clock = services.clock;
     services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records) {
         PreferenceServices prefs{alerts_, notices_, panels_,    StringsTable::english(),
@@ -82,6 +86,14 @@ DesktopApp::DesktopApp(DesktopAppOptions options)
     window_->setEnabled(false);
 
     connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quitAskingFirst);
+    // After the event that closed the editor (a click, a tab change), not inside it.
+    connect(
+        window_.get(), &MainWindow::cellEditRefused, this,
+        [this](const QString& title, const QString& reason) {
+            alerts_.runAlertPanel(title.toStdString(), reason.toStdString(), std::string("OK"),
+                                  std::nullopt, std::nullopt, AlertStyle{1, AlertKind::Warning});
+        },
+        Qt::QueuedConnection);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &DesktopApp::terminate);
@@ -151,6 +163,41 @@ void DesktopApp::quit() {
     terminate();
     window_->closeForQuit();
     QCoreApplication::quit();
+}
+
+void DesktopApp::quitBySignal() {
+    log_.line("Quitting on a signal: nothing waits for an answer");
+    const UnseenMessage keep = [this](const std::string& title, const std::string& message) {
+        keepForNextStart(title, message);
+    };
+    alerts_.keepInsteadOfAsking(keep);
+    notices_.keepInsteadOfShowing(keep);
+    if (!terminated_) {
+        terminated_ = true;
+        window_->commitOpenEdit();
+        notifications_.post(kApplicationWillTerminateNotification, this);
+        controller_->tellFailedSaveAtQuit();
+    }
+    // A question already open ends unanswered, as Escape would end it, and its caller goes on.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+    log_.flush();
+    window_->closeForQuit();
+    QCoreApplication::quit();
+}
+
+void DesktopApp::quitOnSignals() {
+    auto* onSignals = new QuitOnSignals(this);
+    connect(onSignals, &QuitOnSignals::quitRequested, this, &DesktopApp::quitBySignal);
+}
+
+void DesktopApp::keepForNextStart(const std::string& title, const std::string& message) {
+    log_.line("Not shown while quitting on a signal, kept for the next start: " + title + ": " +
+              message);
+    const IoResult kept = keepNotice(dataFolder_, {title, message});
+    if (!kept.ok) log_.line("The notice could not be kept: " + kept.error);
 }
 
 void DesktopApp::bringToFront() {

@@ -8,6 +8,7 @@
 #include "desktop/main_window.h"
 #include "desktop/qt_alerts.h"
 #include "desktop/qt_log.h"
+#include "desktop/qt_one_shot_timer.h"
 #include "desktop/qt_panels.h"
 #include "desktop/qt_printing.h"
 #include "desktop/qt_sheets.h"
@@ -49,11 +50,18 @@ public:
     bool shown() const { return shown_; }
     // Posts the will-terminate notification (once), which saves every data file.
     void terminate();
-    // Terminate, then leave the event loop (asks nothing: a quit by signal goes this way too).
+    // Terminate, then leave the event loop, asking nothing.
     void quit();
     // File > Quit, Ctrl+Q and the close box: with a session running, asks first whether to stop
     // it, leave it running or stay; then quit().
     void quitAskingFirst();
+    // A quit nobody may be there to answer (SIGTERM, SIGHUP at a log-out): the data are saved as
+    // on File > Quit, then the event loop is left, and nothing waits for a person meanwhile: an
+    // alert or notice that comes up is logged and kept for the next start (an alert gives the
+    // answer of Escape), and a failed save is told that way instead of asked about.
+    void quitBySignal();
+    // From now on SIGTERM, SIGINT and SIGHUP quit through quitBySignal.
+    void quitOnSignals();
     // Shows the main window above the others (a second start of the application asked for it).
     void bringToFront();
 
@@ -77,6 +85,9 @@ protected:
 
 private:
     void windowPainted();
+    // What a person would have been shown during a quit by signal: logged and kept in the data
+    // folder for the next start.
+    void keepForNextStart(const std::string& title, const std::string& message);
 
     std::unique_ptr<QtLog> ownLog_;
     Log& log_;
@@ -85,6 +96,7 @@ private:
     NotificationCenter notifications_;
     QtAlerts alerts_;
     QtNotices notices_;
+    QtOneShotTimer idleSaveTimer_;
     QtPanels panels_;
     QtSheets sheets_;
     QtWorkspace workspace_;

@@ -181,6 +181,7 @@ QString InvoiceBox::plainText() const {
     for (const QString& field : data_.fields)
         if (!field.isEmpty()) parts << field;
     parts << data_.services.trimmed() << data_.materials.trimmed();
+    if (const QString note = invoiceCreditNote(data_); !note.isEmpty()) parts << note;
     return parts.join(QLatin1Char('\n'));
 }
 

@@ -38,6 +38,7 @@ const QColor kAccent(0x1f, 0x3a, 0x5f);
 const QColor kRuleColor(0xc9, 0xcf, 0xd8);
 const QColor kBand(0xee, 0xf2, 0xf7);
 const QColor kOnAccent(0xff, 0xff, 0xff);
+const QColor kCredit(0x9b, 0x1c, 0x1c);
 
 QFont pageFont(int size, bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -73,6 +74,15 @@ QStringList textLines(const QString& text) {
 }
 
 }  // namespace
+
+QString invoiceCreditNote(const InvoicePageData& data) {
+    const QString& total = data[InvoiceField::TotalDue];
+    if (!total.startsWith(QLatin1Char('-'))) return {};
+    if (std::none_of(total.begin(), total.end(),
+                     [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); }))
+        return {};
+    return QObject::tr("Credit: the deposit is %1 more than the total.").arg(total.mid(1));
+}
 
 QPageSize defaultInvoicePageSize() {
     return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
@@ -347,7 +357,9 @@ private:
         const double pad = 8.0;
         const double rowHeight = 17.0;
         const double totalHeight = 26.0;
-        const double height = rowHeight * std::size(rows) + 6.0 + totalHeight;
+        const QString creditNote = invoiceCreditNote(d_);
+        const double noteHeight = creditNote.isEmpty() ? 0.0 : 20.0;
+        const double height = rowHeight * std::size(rows) + 6.0 + totalHeight + noteHeight;
         ensureRoom(height);
         double y = flow_;
         for (const auto& [label, field] : rows) {
@@ -358,12 +370,18 @@ private:
             rule(y - 2.0, kRuleColor, 0.5, x, right_);
         }
         y += 6.0;
-        fill(QRectF(x, y, boxWidth, totalHeight), kAccent);
+        // A negative total is a credit: another colour, and said in words below.
+        fill(QRectF(x, y, boxWidth, totalHeight), creditNote.isEmpty() ? kAccent : kCredit);
         text(x + pad, y + 6.5, boxWidth * 0.5, QObject::tr("TOTAL DUE"),
              pageFont(kEmphasisSize, true), kOnAccent);
         text(x + boxWidth * 0.35, y + 5.5, boxWidth * 0.65 - pad, d_[InvoiceField::TotalDue],
              pageFont(kTotalSize, true), kOnAccent, Qt::AlignRight);
         flow_ = y + totalHeight;
+        if (!creditNote.isEmpty()) {
+            text(right_ - width(), flow_ + 5.0, width(), creditNote, pageFont(kBodySize, true),
+                 kCredit, Qt::AlignRight);
+            flow_ += noteHeight;
+        }
     }
 
     // "Page 1 of 2" at the foot of every page of a longer invoice.

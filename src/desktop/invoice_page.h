@@ -55,6 +55,10 @@ struct InvoicePageData {
     QString& operator[](InvoiceField f) { return fields[static_cast<std::size_t>(f)]; }
 };
 
+// What the page says under a total due below zero (the deposit is more than the total), so that
+// it is never taken for an amount owed; empty when the total due is not negative.
+QString invoiceCreditNote(const InvoicePageData& data);
+
 // The space kept free inside the printable area on every side, in points (15 mm): no printer
 // prints to the paper's edge.
 inline constexpr double kInvoiceInnerMargin = 15.0 * 72.0 / 25.4;

@@ -14,6 +14,8 @@
 #include "desktop/button_delegate.h"
 #include "desktop/cell_editor_delegate.h"
 #include "desktop/cell_format.h"
+#include "desktop/client_picker_delegate.h"
+#include "desktop/column_widths.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
 #include "desktop/invoice_box.h"
@@ -97,9 +99,16 @@ InvoiceBox* MainWindow::invoiceBox() const {
 }
 
 void MainWindow::commitOpenEditors() {
-    for (auto& table : tables_)
-        if (auto* editors = qobject_cast<CellEditorDelegate*>(table->view()->itemDelegate()))
+    for (auto& table : tables_) {
+        QTableView* view = table->view();
+        if (auto* editors = qobject_cast<CellEditorDelegate*>(view->itemDelegate()))
             editors->commitOpenEditor();
+        const int columnCount = view->model() ? view->model()->columnCount() : 0;
+        for (int column = 0; column < columnCount; ++column)
+            if (auto* picker =
+                    qobject_cast<ClientPickerDelegate*>(view->itemDelegateForColumn(column)))
+                picker->commitOpenEditor();
+    }
 }
 
 void MainWindow::closeForQuit() {
@@ -149,6 +158,17 @@ void MainWindow::setUpTables() {
     setUpTable(Tab::Invoices, ui_->invoicesView, columns::invoices(),
                tr("No invoices yet. Select a project on the Projects tab, then press Add Invoice "
                   "(Ctrl+I)."));
+    // A project's Client cell picks one of the clients.
+    ui_->tableView->setItemDelegateForColumn(
+        columns::indexOf(columns::projects(), "clientName"),
+        new ClientPickerDelegate(
+            [this] {
+                QStringList labels;
+                for (const std::string& label : controller_.clientChoices())
+                    labels << QString::fromStdString(label);
+                return labels;
+            },
+            ui_->tableView));
 }
 
 void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns,
@@ -157,8 +177,10 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     QtTabView* tabs = tabView_.get();
     table->setFrontCheck([tabs, tab] { return tabs->selectedIndex() == tabIndex(tab); });
     const Clock& clock = clock_;
-    view->setItemDelegate(new CellEditorDelegate(
-        [&clock] { return cellformat::toLocalDateTime(clock.now()); }, view));
+    auto* editors =
+        new CellEditorDelegate([&clock] { return cellformat::toLocalDateTime(clock.now()); }, view);
+    connect(editors, &CellEditorDelegate::editRefused, this, &MainWindow::cellEditRefused);
+    view->setItemDelegate(editors);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setHighlightSections(false);
@@ -166,7 +188,7 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 12);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = static_cast<int>(i);
-        view->horizontalHeader()->resizeSection(column, columns[i].width);
+        view->horizontalHeader()->resizeSection(column, fittingColumnWidth(columns[i], *view));
         if (columns[i].stretches)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
         if (columns[i].kind != CellKind::Button && !columns[i].showsClockState) continue;
@@ -286,6 +308,9 @@ void MainWindow::deleteSelectedRows() {
 
 void MainWindow::connectNotesSheet() {
     connectSheetClose(notesSheet_, notesUi_->endNotesWindow, &appController::endNotesWindow);
+    // Typed notes reach the disk while the sheet stays open (the idle save).
+    connect(notesUi_->txtNotesEntry, &QPlainTextEdit::textChanged, this,
+            [this] { controller_.textDidChange(Sender{this}); });
 }
 
 void MainWindow::connectSheetClose(QDialog* sheet, QPushButton* closeButton,
@@ -304,6 +329,9 @@ void MainWindow::connectInvoiceSheet() {
             [this, box] { box->setServicesText(invoiceUi_->txtServices->toPlainText()); });
     connect(invoiceUi_->txtMaterials, &QPlainTextEdit::textChanged, box,
             [this, box] { box->setMaterialsText(invoiceUi_->txtMaterials->toPlainText()); });
+    for (QPlainTextEdit* text : {invoiceUi_->txtServices, invoiceUi_->txtMaterials})
+        connect(text, &QPlainTextEdit::textChanged, this,
+                [this] { controller_.textDidChange(Sender{this}); });
     connect(invoiceUi_->print, &QPushButton::clicked, this,
             [this] { send(&appController::print); });
     connect(invoiceUi_->saveInvoiceAsPDF, &QPushButton::clicked, this,

@@ -64,6 +64,8 @@ public:
 signals:
     // File > Quit: the application saves (will-terminate) and quits.
     void quitRequested();
+    // A typed cell text was refused as its editor closed: for an alert.
+    void cellEditRefused(const QString& title, const QString& reason);
 
 protected:
     // Closing the window quits the application the way File > Quit does.

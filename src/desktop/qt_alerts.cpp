@@ -1,6 +1,7 @@
 #include "desktop/qt_alerts.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -25,8 +26,31 @@ QMessageBox::Icon iconFor(AlertKind kind) {
     return QMessageBox::Warning;
 }
 
-QWidget* parentOr(QWidget* parent) {
-    return parent ? parent : QApplication::activeWindow();
+// A sheet open on `window`: a window-modal dialog of its own (never a message box).
+QWidget* openSheetOf(QWidget* window) {
+    for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible() && dialog->isWindow() && dialog->windowModality() != Qt::NonModal &&
+            !qobject_cast<QMessageBox*>(dialog))
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The window a new alert or notice shows over: the application's active window (the preferences
+// window when it is in front), else `fallback` (the main window); and over a sheet when one is
+// open on it. A message box is never the parent: it may close, and take its children with it,
+// while the new one still shows.
+QWidget* frontWindow(QWidget* fallback) {
+    QWidget* front = QApplication::activeWindow();
+    while (front && qobject_cast<QMessageBox*>(front))
+        front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
+    if (!front) front = fallback;
+    while (front) {
+        QWidget* sheet = openSheetOf(front);
+        if (!sheet) break;
+        front = sheet;
+    }
+    return front;
 }
 
 }  // namespace
@@ -38,12 +62,17 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     ++alerts_;
     lastTitle_ = title;
     lastStyle_ = style;
+    if (keep_) {
+        // Nobody answers: the answer of Escape, as if the alert were dismissed unread.
+        keep_(title, message);
+        return third ? -1 : second ? 0 : 1;
+    }
     if (!nextAnswers_.empty()) {
         const int answer = nextAnswers_.front();
         nextAnswers_.pop_front();
         return answer;
     }
-    QMessageBox box(parentOr(parent_));
+    QMessageBox box(frontWindow(parent_));
     box.setObjectName(QStringLiteral("alertPanel"));
     box.setIcon(iconFor(style.kind));
     box.setWindowTitle(qs(title));
@@ -75,6 +104,10 @@ void QtAlerts::beep() {
 }
 
 void QtNotices::showNotice(const std::string& title, const std::string& message) {
+    if (keep_) {
+        keep_(title, message);
+        return;
+    }
     waiting_.push_back({title, message});
     if (showing_ || scheduled_) return;
     scheduled_ = true;
@@ -91,7 +124,7 @@ void QtNotices::showNext() {
     showing_ = true;
     ++shown_;
     auto* box = new QMessageBox(QMessageBox::Information, qs(notice.title), qs(notice.title),
-                                QMessageBox::Ok, parentOr(parent_));
+                                QMessageBox::Ok, frontWindow(parent_));
     box->setObjectName(QStringLiteral("noticePanel"));
     box->setInformativeText(qs(notice.message));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -103,13 +136,23 @@ void QtNotices::showNext() {
     box->show();
 }
 
+void QtNotices::keepInsteadOfShowing(UnseenMessage keep) {
+    keep_ = std::move(keep);
+    if (!keep_) return;
+    while (!waiting_.empty()) {
+        const Notice notice = waiting_.front();
+        waiting_.pop_front();
+        keep_(notice.title, notice.message);
+    }
+}
+
 void QtNotices::showWaitingNow() {
     while (!waiting_.empty()) {
         const Notice notice = waiting_.front();
         waiting_.pop_front();
         ++shown_;
         QMessageBox box(QMessageBox::Information, qs(notice.title), qs(notice.title),
-                        QMessageBox::Ok, parentOr(parent_));
+                        QMessageBox::Ok, frontWindow(parent_));
         box.setObjectName(QStringLiteral("noticePanel"));
         box.setInformativeText(qs(notice.message));
         box.exec();

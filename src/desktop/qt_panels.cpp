@@ -65,10 +65,16 @@ std::optional<std::string> QtPanels::runOpenPanel(const PanelOptions& options) {
 std::optional<std::string> QtPanels::runSavePanel(const PanelOptions& options) {
     last_ = options;
     if (hasNext_) return takeNext();
-    const QString filters = filterText(options.filters);
-    return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                               QString::fromStdString(options.title),
-                                               startPath(options), filters));
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.title),
+                       startPath(options), filterText(options.filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Added to a typed name without an extension before the dialog checks whether that file
+    // exists, so replacing "report.csv" is asked about when "report" was typed.
+    dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? std::nullopt : chosen(files.first());
 }
 
 }  // namespace billable

@@ -24,8 +24,10 @@ PrintResult failure(std::string reason) {
 PrintResult savePdfFile(const PagedView& view, const std::string& path) {
     const QByteArray pdf = view.pdfDocument();
     if (pdf.isEmpty()) return failure("The PDF document could not be made.");
+    // The PDF is the user's to share: it gets the permissions any new file of theirs gets.
     const IoResult written = writeFileAtomically(
-        path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+        path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+        FileAccess::AsChosen);
     if (!written.ok) return failure(written.error);
     return {};
 }

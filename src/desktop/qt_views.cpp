@@ -10,6 +10,15 @@ namespace billable {
 QtTableView::QtTableView(QTableView* view, ColumnList columns, TableDataSource& source)
     : view_(view), adapter_(new TableAdapter(std::move(columns), source, *this, view)) {
     view_->setModel(adapter_);
+    // Only the selection model is reached from here: it may signal while the window is taken
+    // apart, after this object has gone.
+    QItemSelectionModel* selection = view_->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, selection,
+                     [selection](const QModelIndex& current) {
+                         if (current.isValid() && !selection->hasSelection())
+                             selection->select(current, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+                     });
 }
 
 void QtTableView::setFrontCheck(std::function<bool()> isFront) {
@@ -47,8 +56,10 @@ void QtTableView::reloadNow() {
     if (selectionAskedWhileWaiting_ || adapter_->cachedRowCount() >= before)
         applySelection(pendingSelection_, false);
     if (pendingScroll_) scrollRowToVisible(*pendingScroll_);
+    if (pendingFocus_) applyFocus(pendingFocus_->row, pendingFocus_->column, pendingFocus_->focus);
     pendingSelection_.clear();
     pendingScroll_.reset();
+    pendingFocus_.reset();
     selectionAskedWhileWaiting_ = false;
 }
 
@@ -110,6 +121,27 @@ void QtTableView::scrollRowToVisible(int row) {
         return;
     }
     if (row >= 0 && row < adapter_->cachedRowCount()) view_->scrollTo(adapter_->index(row, 0));
+}
+
+void QtTableView::focusCell(int row, const std::string& columnIdentifier, CellFocus focus) {
+    if (!isFront()) waitForFront();
+    if (stale_) {
+        pendingFocus_ = PendingFocus{row, columnIdentifier, focus};
+        return;
+    }
+    applyFocus(row, columnIdentifier, focus);
+}
+
+void QtTableView::applyFocus(int row, const std::string& columnIdentifier, CellFocus focus) {
+    const int column = columns::indexOf(adapter_->columnInfo(), columnIdentifier);
+    QItemSelectionModel* selection = view_->selectionModel();
+    if (!selection || column < 0 || row < 0 || row >= adapter_->cachedRowCount()) return;
+    const QModelIndex index = adapter_->index(row, column);
+    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view_->scrollTo(index);
+    view_->setFocus(Qt::OtherFocusReason);
+    if (focus == CellFocus::Edit && (adapter_->flags(index) & Qt::ItemIsEditable))
+        view_->edit(index);
 }
 
 void QtTableView::setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) {

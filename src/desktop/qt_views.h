@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "desktop/table_adapter.h"
 #include "platform/platform.h"
@@ -25,8 +26,12 @@ private:
 };
 
 // A QTableView over its TableAdapter. While the table's tab is behind another, the data source
-// cannot answer for it: a reload then waits until the tab comes to the front, and selections
-// and scrolls asked for meanwhile are kept and applied after that reload.
+// cannot answer for it: a reload then waits until the tab comes to the front, and selections,
+// scrolls and cell focus asked for meanwhile are kept and applied after that reload.
+//
+// The current row and the selection stay in step: a row that becomes current while nothing is
+// selected (the keyboard entering the table, say) becomes the selection, so the row a person
+// edits is the row the actions use.
 class QtTableView : public TableView {
 public:
     QtTableView(QTableView* view, ColumnList columns, TableDataSource& source);
@@ -40,6 +45,7 @@ public:
     IndexSet selectedRowIndexes() const override;
     void selectRowIndexes(const IndexSet& rows, bool extendSelection) override;
     void scrollRowToVisible(int row) override;
+    void focusCell(int row, const std::string& columnIdentifier, CellFocus focus) override;
     void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) override;
     ButtonCellPtr dataCell(const std::string& columnIdentifier) const override;
 
@@ -53,6 +59,7 @@ private:
     void waitForFront();
     IndexSet liveSelection() const;
     void applySelection(const IndexSet& rows, bool extend);
+    void applyFocus(int row, const std::string& columnIdentifier, CellFocus focus);
 
     QTableView* view_;
     TableAdapter* adapter_;
@@ -61,6 +68,12 @@ private:
     bool selectionAskedWhileWaiting_ = false;
     IndexSet pendingSelection_;
     std::optional<int> pendingScroll_;
+    struct PendingFocus {
+        int row;
+        std::string column;
+        CellFocus focus;
+    };
+    std::optional<PendingFocus> pendingFocus_;
 };
 
 // The tab the controller sees in front. It follows the tab widget once the window has finished

@@ -1,5 +1,8 @@
 #include "desktop/table_adapter.h"
 
+#include <QColor>
+#include <QLocale>
+#include <QTime>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -7,7 +10,9 @@
 
 #include "controller/session_clock_state.h"
 #include "desktop/cell_format.h"
+#include "model/amount_input.h"
 #include "model/money.h"
+#include "model/time_of_day.h"
 
 namespace billable {
 
@@ -38,6 +43,17 @@ std::optional<std::int64_t> secondsIn(const Value& v) {
     if (!v.isNumber() || !std::isfinite(v.asNumber())) return std::nullopt;
     return static_cast<std::int64_t>(std::clamp(v.asNumber(), -4.0e12, 4.0e12));
 }
+
+// A money text below zero ("-0.00" is not).
+bool isNegativeAmount(const QString& text) {
+    if (!text.startsWith(QLatin1Char('-'))) return false;
+    for (const QChar c : text)
+        if (c.isDigit() && c != QLatin1Char('0')) return true;
+    return false;
+}
+
+// Painted on a negative amount that needs a second look.
+const QColor kNegativeInk(0xb4, 0x1e, 0x1e);
 
 }  // namespace
 
@@ -149,16 +165,22 @@ QVariant TableAdapter::data(const QModelIndex& index, int role) const {
             return state;
         }
         case Qt::DisplayRole:
-            return askable(index) ? displayValue(index, column) : QVariant();
+            return askable(index) ? displayValue(index, column, false) : QVariant();
         case Qt::AccessibleTextRole:
             if (!askable(index)) return {};
             return column.showsClockState ? clockStateText(index.row())
-                                          : displayValue(index, column);
+                                          : displayValue(index, column, true);
         case Qt::AccessibleDescriptionRole:
             // The state is the cell's name; the button it holds is said after it.
             return column.kind == CellKind::Button && column.showsClockState && askable(index)
                        ? buttonTitle(column)
                        : QVariant();
+        case Qt::ForegroundRole:
+            return askable(index) && showsNegative(index, column) ? QVariant(kNegativeInk)
+                                                                  : QVariant();
+        case Qt::ToolTipRole:
+            return askable(index) && showsNegative(index, column) ? QVariant(column.negativeMeans)
+                                                                  : QVariant();
         case Qt::EditRole:
             return askable(index) ? editValue(index, column) : QVariant();
         default:
@@ -178,7 +200,8 @@ QString TableAdapter::clockStateText(int row, int* state) const {
     return QString::fromStdString(billable::clockStateText(clock, secondsIn(seconds)));
 }
 
-QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& column) const {
+QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& column,
+                                    bool spoken) const {
     if (column.kind == CellKind::Button) return buttonTitle(column);
     if (column.kind == CellKind::Clock) return clockStateText(index.row());
     const Value value = cellValue(index.row(), column);
@@ -190,9 +213,22 @@ QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& 
         OptDate day;
         if (columns::indexOf(columns_, "sessionDate") >= 0)
             day = cellValue(index.row(), ColumnInfo{"sessionDate", {}}).toOptDate();
+        if (column.identifier == "endTime") {
+            const OptDate start = cellValue(index.row(), ColumnInfo{"startTime", {}}).toOptDate();
+            const auto text = cellformat::endStampText(value.asDate(), start, day, dateFormat_);
+            return spoken ? text.spoken : text.shown;
+        }
         return cellformat::stampText(value.asDate(), day, dateFormat_);
     }
-    return plainText(value, dateFormat_);
+    const QString text = plainText(value, dateFormat_);
+    if (spoken && !column.negativeMeans.isEmpty() && isNegativeAmount(text))
+        return text + QStringLiteral(", ") + column.negativeMeans;
+    return text;
+}
+
+bool TableAdapter::showsNegative(const QModelIndex& index, const ColumnInfo& column) const {
+    return !column.negativeMeans.isEmpty() &&
+           isNegativeAmount(plainText(cellValue(index.row(), column), dateFormat_));
 }
 
 QVariant TableAdapter::editValue(const QModelIndex& index, const ColumnInfo& column) const {
@@ -216,38 +252,104 @@ QVariant TableAdapter::editValue(const QModelIndex& index, const ColumnInfo& col
 }
 
 bool TableAdapter::setData(const QModelIndex& index, const QVariant& value, int role) {
+    lastRefusal_.clear();
     if (role != Qt::EditRole || !askable(index)) return false;
     const ColumnInfo& column = columns_[static_cast<std::size_t>(index.column())];
+    Writes writes;
+    if (!writesFor(index, column, value, writes, lastRefusal_)) return false;
+    for (const auto& [key, stored] : writes)
+        source_.setObjectValueForTableColumn(table_, stored, TableColumn{key}, index.row());
+    // Other cells of the row may follow the edit (an invoice recomputes its totals).
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+QString TableAdapter::refusalFor(const QModelIndex& index, const QVariant& value) const {
+    if (!askable(index)) return {};
+    Writes writes;
+    QString reason;
+    writesFor(index, columns_[static_cast<std::size_t>(index.column())], value, writes, reason);
+    return reason;
+}
+
+bool TableAdapter::writesFor(const QModelIndex& index, const ColumnInfo& column,
+                             const QVariant& value, Writes& writes, QString& reason) const {
     if (!column.editable || column.kind == CellKind::Button) return false;
-    Value stored;
+    const bool typed = value.typeId() == QMetaType::QString;
     switch (column.kind) {
         case CellKind::Date: {
             const QDate day = value.toDate();
             if (!day.isValid()) return false;
-            stored = Value::date(cellformat::fromLocalDate(day));
-            break;
+            writes.emplace_back(column.identifier, Value::date(cellformat::fromLocalDate(day)));
+            return true;
         }
         case CellKind::TimeStamp: {
-            const QDateTime moment = value.toDateTime();
-            if (!moment.isValid()) return false;
-            stored = Value::date(cellformat::fromLocalDateTime(moment));
-            break;
+            if (value.typeId() == QMetaType::QDateTime) {
+                const QDateTime moment = value.toDateTime();
+                if (!moment.isValid()) return false;
+                writes.emplace_back(column.identifier,
+                                    Value::date(cellformat::fromLocalDateTime(moment)));
+                return true;
+            }
+            TimeOfDay time;
+            if (typed) {
+                const TimeOfDayReading reading = readTimeOfDay(value.toString().toStdString());
+                if (!reading.ok()) {
+                    reason = QString::fromStdString(reading.refusal);
+                    return false;
+                }
+                time = *reading.time;
+            } else {
+                const QTime t = value.toTime();
+                if (!t.isValid()) return false;
+                time = {t.hour(), t.minute(), t.second()};
+            }
+            const auto read = [&](const char* key) {
+                return cellValue(index.row(), ColumnInfo{key, {}}).toOptDate();
+            };
+            const SessionTimes before{read("sessionDate"), read("startTime"), read("endTime")};
+            const auto after = column.identifier == "endTime" ? withEndAt(before, time)
+                                                              : withStartAt(before, time);
+            if (!after) {
+                reason = tr("This session has no date to put the time on: set its date first.");
+                return false;
+            }
+            // The typed stamp first: a start that passes its end moves the end after it.
+            const std::pair<const char*, OptDate> stamps[] = {
+                {column.identifier == "endTime" ? "endTime" : "startTime",
+                 column.identifier == "endTime" ? after->endTime : after->startTime},
+                {column.identifier == "endTime" ? "startTime" : "endTime",
+                 column.identifier == "endTime" ? after->startTime : after->endTime}};
+            const auto was = [&](const std::string& key) {
+                return key == "startTime" ? before.startTime : before.endTime;
+            };
+            for (const auto& [key, stamp] : stamps)
+                if (stamp && stamp != was(key)) writes.emplace_back(key, Value::date(*stamp));
+            return true;
         }
         case CellKind::Money: {
+            if (typed) {
+                const QLocale locale;
+                const AmountReading reading =
+                    readAmount(value.toString().toStdString(), locale.decimalPoint().toStdString(),
+                               locale.groupSeparator().toStdString());
+                if (!reading.ok()) {
+                    reason = QString::fromStdString(reading.refusal);
+                    return false;
+                }
+                writes.emplace_back(column.identifier, Value::number(reading.amount()));
+                return true;
+            }
             bool ok = false;
             const double amount = value.toDouble(&ok);
             if (!ok || !std::isfinite(amount)) return false;
-            stored = Value::number(amount);
-            break;
+            writes.emplace_back(column.identifier, Value::number(amount));
+            return true;
         }
         default:
-            stored = Value::text(value.toString().toStdString());
+            writes.emplace_back(column.identifier, Value::text(value.toString().toStdString()));
+            return true;
     }
-    source_.setObjectValueForTableColumn(table_, stored, TableColumn{column.identifier},
-                                         index.row());
-    // Other cells of the row may follow the edit (an invoice recomputes its totals).
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
-    return true;
 }
 
 QVariant TableAdapter::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/table_columns.h"
 #include "desktop/table_data_source.h"
@@ -50,6 +52,13 @@ public:
     // The cells that change as time passes (durations and clock states) of rows `first` to `last`
     // are shown anew; nothing else is asked for.
     void refreshLiveCells(int first, int last);
+    // An edited cell takes a date (QDate), an amount as typed (QString, read with the default
+    // QLocale's separators) or as a number, a time of day as typed (QString) or as a QTime, which
+    // goes on the session's day, or a text. Why the last setData refused its value, in words a
+    // person reads; empty when it did not.
+    const QString& lastRefusal() const { return lastRefusal_; }
+    // Why `value` would be refused in `index`, storing nothing; empty when it would be stored.
+    QString refusalFor(const QModelIndex& index, const QVariant& value) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,7 +70,13 @@ public:
 private:
     bool askable(const QModelIndex& index) const;
     Value cellValue(int row, const ColumnInfo& column) const;
-    QVariant displayValue(const QModelIndex& index, const ColumnInfo& column) const;
+    QVariant displayValue(const QModelIndex& index, const ColumnInfo& column, bool spoken) const;
+    bool showsNegative(const QModelIndex& index, const ColumnInfo& column) const;
+    using Writes = std::vector<std::pair<std::string, Value>>;
+    // What storing `value` in the cell writes, in order; false with the reason (if there is one a
+    // person should read) when it is refused.
+    bool writesFor(const QModelIndex& index, const ColumnInfo& column, const QVariant& value,
+                   Writes& writes, QString& reason) const;
     QVariant editValue(const QModelIndex& index, const ColumnInfo& column) const;
     QString buttonTitle(const ColumnInfo& column) const;
     // The row's clock state ("Running, 1:05:12"), and the state itself in `state`.
@@ -75,6 +90,7 @@ private:
     int rowCount_ = 0;
     int dateFormat_ = 0;
     std::map<std::string, ButtonCellPtr, std::less<>> cells_;
+    QString lastRefusal_;
 };
 
 }  // namespace billable

@@ -11,6 +11,14 @@ ColumnInfo text(const char* id, const char* title, int width = 120) {
 ColumnInfo computed(const char* id, const char* title, int width = 100) {
     return {id, QString::fromUtf8(title), CellKind::Text, false, width, true};
 }
+// A computed amount, as wide as the largest it shows; `negativeMeans` says what its negative
+// values mean.
+ColumnInfo computedAmount(const char* id, const char* title, QString negativeMeans = {}) {
+    ColumnInfo column = computed(id, title);
+    column.widestText = QStringLiteral("-00000000.00");
+    column.negativeMeans = std::move(negativeMeans);
+    return column;
+}
 // The column that takes the width the others leave.
 ColumnInfo wide(ColumnInfo column) {
     column.stretches = true;
@@ -30,7 +38,10 @@ ColumnInfo button(const char* id, const char* title) {
 }
 // How long the session ran, or has run so far.
 ColumnInfo duration() {
-    return {"sessionDuration", QStringLiteral("Duration"), CellKind::Duration, false, 80, true};
+    ColumnInfo column{
+        "sessionDuration", QStringLiteral("Duration"), CellKind::Duration, false, 80, true};
+    column.widestText = QStringLiteral("0000:00:00");
+    return column;
 }
 // The clock button with the state beside it; where there is no clock, the state alone.
 ColumnInfo clock(bool withButton) {
@@ -38,6 +49,9 @@ ColumnInfo clock(bool withButton) {
         withButton ? button("startClock", "Clock")
                    : ColumnInfo{"clockState", QStringLiteral("State"), CellKind::Clock, false};
     column.width = withButton ? 190 : 150;
+    // The state beside the button: a running mark, its words and the time so far.
+    column.widestText = withButton ? QStringLiteral("● Finished, 0000:00:00 [ Set ]")
+                                   : QStringLiteral("● Finished, 0000:00:00");
     column.showsClockState = true;
     return column;
 }
@@ -97,11 +111,17 @@ const ColumnList& allSessions() {
 
 const ColumnList& invoices() {
     static const ColumnList list{
-        text("invoiceNumber", "Number", 80),    wide(text("projectName", "Project", 160)),
-        text("clientName", "Client", 150),      date("invoiceDate", "Date"),
-        text("totalTime", "Time (h:m:s)", 100), money("invoiceRate", "Rate"),
-        money("materialsTotal", "Materials"),   money("invoiceDeposit", "Deposit"),
-        computed("StotalDue", "Labour"),        computed("SgrandTotal", "Total due"),
+        text("invoiceNumber", "Number", 80),
+        wide(text("projectName", "Project", 160)),
+        text("clientName", "Client", 150),
+        date("invoiceDate", "Date"),
+        text("totalTime", "Time (h:m:s)", 100),
+        money("invoiceRate", "Rate"),
+        money("materialsTotal", "Materials"),
+        money("invoiceDeposit", "Deposit"),
+        computedAmount("StotalDue", "Labour"),
+        computedAmount("SgrandTotal", "Total due",
+                       QStringLiteral("a credit: the deposit is more than the total")),
     };
     return list;
 }

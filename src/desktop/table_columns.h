@@ -15,8 +15,9 @@ namespace billable {
 enum class CellKind {
     Text,       // a text, edited in a line editor
     Date,       // a calendar day, shown in the chosen date format, edited with a date editor
-    TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's)
-    Money,      // an amount, shown as its money text, edited as a number
+    TimeStamp,  // a clock stamp, shown as hh:mm:ss (with its day when that is not the session's),
+                // edited as a time of day
+    Money,      // an amount, shown as its money text, edited as typed text in the locale's way
     Button,     // a push button drawn in every row ("startClock", "textNotes")
     Duration,   // whole seconds worked out by the controller, shown as H:MM:SS
     Clock,      // the state of a session's clock, painted with a mark while it runs
@@ -34,6 +35,12 @@ struct ColumnInfo {
     // The row's clock state is painted in the cell (beside the button of a button column) and
     // read out by assistive technology: "Running, 1:05:12".
     bool showsClockState = false;
+    // The widest text the column shows beyond what its kind implies, measured for its width
+    // ('0' stands for any digit).
+    QString widestText{};
+    // What a negative value means, for a column whose negative values are painted as a warning
+    // and said in words ("a credit: ..."); empty for the others.
+    QString negativeMeans{};
 };
 
 using ColumnList = std::vector<ColumnInfo>;

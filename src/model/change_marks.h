@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -28,15 +29,28 @@ public:
     void touch(RecordClass kind) {
         ++counts_[index(kind)];
         lowestTouched_[index(kind)] = 0;
+        changed();
     }
     // A field of the record with this serial set.
     void touchRecord(RecordClass kind, std::uint64_t serial) {
         ++counts_[index(kind)];
         std::uint64_t& lowest = lowestTouched_[index(kind)];
         lowest = std::min(lowest, serial);
+        changed();
     }
     // A record added at the end of a list.
-    void appended(RecordClass kind) { ++counts_[index(kind)]; }
+    void appended(RecordClass kind) {
+        ++counts_[index(kind)];
+        changed();
+    }
+
+    // Calls `onChange` once, at the next change of any kind (after it is counted); watching again
+    // is needed for the change after that. An empty function stops watching. One call per run of
+    // changes keeps the watch free for the many changes of a load or an edit.
+    void watchNextChange(std::function<void()> onChange) {
+        onChange_ = std::move(onChange);
+        watching_ = static_cast<bool>(onChange_);
+    }
 
     std::uint64_t count(RecordClass kind) const { return counts_[index(kind)]; }
 
@@ -52,10 +66,19 @@ public:
 
 private:
     static std::size_t index(RecordClass kind) { return static_cast<std::size_t>(kind); }
+    void changed() {
+        if (!watching_) return;
+        watching_ = false;
+        // A copy: the call may watch again, replacing the function it runs.
+        const std::function<void()> onChange = onChange_;
+        onChange();
+    }
 
     std::array<std::uint64_t, 5> counts_{};
     std::array<std::uint64_t, 5> lowestTouched_{0, 0, 0, 0, 0};
     std::uint64_t lastSerial_ = 0;
+    std::function<void()> onChange_;
+    bool watching_ = false;
 };
 
 }  // namespace billable

@@ -14,6 +14,9 @@ namespace billable {
 
 using IndexSet = std::set<int>;
 
+// Where a table's keyboard goes: onto a cell, or into the cell's editor.
+enum class CellFocus { Current, Edit };
+
 class TableView {
 public:
     virtual ~TableView() = default;
@@ -23,6 +26,10 @@ public:
     virtual IndexSet selectedRowIndexes() const = 0;
     virtual void selectRowIndexes(const IndexSet& rows, bool extendSelection) = 0;
     virtual void scrollRowToVisible(int row) = 0;
+    // Makes the cell of `row` in the column `columnIdentifier` the current one and gives the table
+    // the keyboard; CellFocus::Edit also opens the cell's editor for typing (as
+    // editColumn:row:withEvent:select: does). A row or column the table does not have is ignored.
+    virtual void focusCell(int row, const std::string& columnIdentifier, CellFocus focus) = 0;
     // tableColumnWithIdentifier(identifier).setDataCell(cell). Installing a cell equal to the one
     // in place changes nothing (no repaint).
     virtual void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) = 0;
@@ -104,6 +111,9 @@ struct PanelOptions {
     std::string title;          // empty: the platform's own
     std::string folder;         // where the panel opens; empty: the platform's choice
     std::string suggestedName;  // save panels: the file name offered
+    // Save panels: added ("csv", without the dot) to a typed name that has no extension, before
+    // the panel asks whether to replace a file of that name.
+    std::string defaultExtension;
     // The first is chosen when the panel opens; empty: any file.
     std::vector<FileFilter> filters;
 };

@@ -177,8 +177,10 @@ bool PreferenceController::setDateFormat(std::string* error) {
 
 // ---- actions
 
-void PreferenceController::oneButtonAlert(const std::string& title, const std::string& message) {
-    services_.alerts.runAlertPanel(title, message, text("sOK"), std::nullopt, std::nullopt);
+void PreferenceController::oneButtonAlert(const std::string& title, const std::string& message,
+                                          AlertKind kind) {
+    services_.alerts.runAlertPanel(title, message, text("sOK"), std::nullopt, std::nullopt,
+                                   AlertStyle{1, kind});
 }
 
 void PreferenceController::saveChanges(Sender) {
@@ -196,10 +198,10 @@ void PreferenceController::saveChanges(Sender) {
     note(saveDataToDisk(&error), error);
 
     if (failures.empty()) {
-        oneButtonAlert(text("selSettings"), text("selSetSave"));
+        oneButtonAlert(text("selSettings"), text("selSetSave"), AlertKind::Information);
     } else {
         oneButtonAlert(text("prefsSaveFailed"),
-                       withArguments(text("prefsSaveFailedMsg"), {failures}));
+                       withArguments(text("prefsSaveFailedMsg"), {failures}), AlertKind::Warning);
     }
 }
 

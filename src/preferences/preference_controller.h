@@ -112,7 +112,7 @@ public:
 
 private:
     std::string text(std::string_view key) const { return services_.strings.text(key); }
-    void oneButtonAlert(const std::string& title, const std::string& message);
+    void oneButtonAlert(const std::string& title, const std::string& message, AlertKind kind);
 
     PreferenceServices services_;
     std::unique_ptr<PreferencesWindow> window_;

@@ -72,12 +72,44 @@ private:
     std::string path_;
 };
 
-// Creates a fresh file next to `path`; the mode passes through the umask like any new file.
-int createTemporary(const std::string& path, std::string& tempPath) {
+// The longest file name the folder of `path` takes, in bytes.
+std::size_t longestNameIn(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// `name` cut to at most `size` bytes, never inside a UTF-8 sequence.
+std::string cutName(const std::string& name, std::size_t size) {
+    if (name.size() <= size) return name;
+    std::size_t cut = size;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+// Creates a fresh file next to `path`, "<name>.tmp-PID-N", with the name cut as far as the file
+// system's limit needs. A private one is 0600 whatever the umask; another one gets its mode from
+// the umask, like any new file.
+int createTemporary(const std::string& path, std::string& tempPath, FileAccess access) {
     static unsigned counter = 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string prefix = slash == std::string::npos ? std::string() : folder + "/";
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t longest = longestNameIn(slash == 0 ? "/" : folder);
+    const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string suffix =
+            ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const std::size_t room = longest > suffix.size() ? longest - suffix.size() : 0;
+        tempPath = prefix + cutName(name, room) + suffix;
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 && access == FileAccess::Private && ::fchmod(fd, 0600) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(tempPath.c_str());
+            errno = error;
+            return -1;
+        }
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -183,12 +215,33 @@ IoResult ensureFolder(const std::string& folder) {
     if (fs::is_directory(status)) return {};
     if (fs::exists(status)) {
         return {false,
-                "The data folder \"" + folder +
+                "The folder \"" + folder +
                     "\" cannot be used: something that is not a folder stands at its place."};
     }
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) {
-        return {false, "Could not create the data folder \"" + folder +
+    // The levels that are missing, innermost first.
+    std::vector<fs::path> missing;
+    for (fs::path at = fs::path(folder).lexically_normal(); !at.empty();) {
+        if (!at.has_filename()) at = at.parent_path();  // "a/b/" is "a/b"
+        if (at.empty() || fs::exists(fs::symlink_status(at, ec))) break;
+        missing.push_back(at);
+        const fs::path parent = at.parent_path();
+        if (parent == at) break;
+        at = parent;
+    }
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        if (::mkdir(level->c_str(), 0700) == 0) {
+            // The umask may have taken bits the owner needs.
+            ::chmod(level->c_str(), 0700);
+        } else if (errno != EEXIST) {
+            const int error = errno;
+            const std::string reason = error == ENOSPC || error == EDQUOT
+                                           ? "the disk is full (" + errnoText(error) + ")"
+                                           : errnoText(error);
+            return {false, "Could not create the folder \"" + folder + "\": " + reason + "."};
+        }
+    }
+    if (!fs::is_directory(folder, ec)) {
+        return {false, "Could not create the folder \"" + folder +
                            "\": " + (ec ? ec.message() : std::string("unknown error")) + "."};
     }
     return {};
@@ -233,18 +286,18 @@ private:
 // Fills a temporary file beside the file `path` leads to with `fill(fd)`, flushes it and renames
 // it over that file.
 template <class Fill>
-IoResult replaceFile(const std::string& path, Fill fill) {
+IoResult replaceFile(const std::string& path, FileAccess access, Fill fill) {
     std::string target;
     if (const IoResult followed = followLinks(path, target); !followed.ok) return followed;
     std::string tempPath;
-    const int fd = createTemporary(target, tempPath);
+    const int fd = createTemporary(target, tempPath, access);
     if (fd < 0)
         return failure(path, "cannot create a temporary file beside it (" + errnoText(errno) + ")");
     TemporaryFile temp(fd, tempPath);
 
-    // A replaced file keeps its permissions.
+    // A file of the user's choosing keeps its permissions when it is replaced.
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (access == FileAccess::AsChosen && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(temp.fd(), old.st_mode & 07777);
 
     if (!fill(temp.fd())) return failure(path, "writing failed (" + errnoText(errno) + ")");
@@ -264,13 +317,14 @@ IoResult replaceFile(const std::string& path, Fill fill) {
 
 }  // namespace
 
-IoResult writeFileAtomically(const std::string& path, std::string_view bytes) {
-    return replaceFile(path, [&](int fd) { return writeAll(fd, bytes); });
+IoResult writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
+    return replaceFile(path, access, [&](int fd) { return writeAll(fd, bytes); });
 }
 
 IoResult writeFileAtomically(const std::string& path,
-                             const std::function<MadeBytes(LeadingBytesSink&)>& make) {
-    return replaceFile(path, [&](int fd) {
+                             const std::function<MadeBytes(LeadingBytesSink&)>& make,
+                             FileAccess access) {
+    return replaceFile(path, access, [&](int fd) {
         TemporaryFileSink sink(fd);
         // Should making the bytes throw, the temporary file goes as the stack unwinds.
         const MadeBytes made = make(sink);
@@ -287,7 +341,7 @@ IoResult copyFileAtomically(const std::string& from, const std::string& to) {
         return failure(to, "\"" + from + "\" is not a regular file");
     }
     std::string tempPath;
-    const int out = createTemporary(to, tempPath);
+    const int out = createTemporary(to, tempPath, FileAccess::Private);
     if (out < 0) {
         const int error = errno;
         ::close(in);

@@ -47,17 +47,30 @@ struct IoResult {
     std::string error;  // a sentence a person can read
 };
 
-// Creates `folder` with its missing parents. Something other than a folder standing at the path
-// is an error.
+// Creates `folder` with its missing parents, each readable by its owner only (0700, whatever the
+// umask). A folder already there is left as it is. Something other than a folder standing at the
+// path is an error.
 IoResult ensureFolder(const std::string& folder);
+
+// Who may read a file that a write makes or replaces.
+enum class FileAccess {
+    // The user's own data (data files, settings, backups, copies aside): 0600 whatever the umask,
+    // a replaced file included.
+    Private,
+    // A file the user asked for somewhere of their choosing (an export, a PDF): a new file as the
+    // umask says, a replaced one keeps its permissions.
+    AsChosen,
+};
 
 // Replaces `path` with `bytes`: a temporary file in the same folder, written, fsynced and renamed
 // over the old file. On any failure the old file stays as it was, the temporary file is removed
 // and the result says what went wrong.
 // A symbolic link at `path` is followed: the file it leads to is replaced, in its own folder, and
 // the link stays. The folder is flushed after the rename, so the new file is on disk when this
-// returns.
-IoResult writeFileAtomically(const std::string& path, std::string_view bytes);
+// returns. The temporary file's name fits the file system's limit however long the name of
+// `path` is (it is cut, never half a character), and it is private from its first byte.
+IoResult writeFileAtomically(const std::string& path, std::string_view bytes,
+                             FileAccess access = FileAccess::Private);
 
 // The temporary file of a write whose bytes are still being made: the leading bytes given to it
 // are written at once, so the disk is already busy with them while the rest is made.
@@ -82,10 +95,11 @@ struct MadeBytes {
 // exactly the returned bytes, whatever was handed over: they are written again from the start
 // when the leading bytes were stale.
 IoResult writeFileAtomically(const std::string& path,
-                             const std::function<MadeBytes(LeadingBytesSink&)>& make);
+                             const std::function<MadeBytes(LeadingBytesSink&)>& make,
+                             FileAccess access = FileAccess::Private);
 
 // Copies the regular file `from` (links followed) to `to`, as writeFileAtomically writes: `to`
-// appears whole or not at all.
+// appears whole or not at all, private to its owner.
 IoResult copyFileAtomically(const std::string& from, const std::string& to);
 
 // A free name beside `path` for keeping its bytes aside: "<path>.<reason>-YYYYMMDD-HHMMSS" (local

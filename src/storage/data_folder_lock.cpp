@@ -1,7 +1,13 @@
 #include "storage/data_folder_lock.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLockFile>
 #include <QString>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -63,6 +69,35 @@ int removeTemporariesIn(const fs::path& folder, const std::set<std::string>& bas
     return removed;
 }
 
+// Why nothing can be written in `folder`: the error of writing a small file there (removed
+// again), 0 when that works.
+int writeErrorIn(const std::string& folder) {
+    const std::string probe =
+        folder + "/" + DataFolderLock::kLockFileName + ".probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const char bytes[128] = {};
+    int error = 0;
+    if (::write(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return error;
+}
+
+// Why a lock that failed for no reason QLockFile names could not be taken, in words.
+std::string lockFailure(const std::string& folder) {
+    const int error = writeErrorIn(folder);
+    if (error == ENOSPC || error == EDQUOT) {
+        return "The disk that holds the data folder \"" + folder +
+               "\" is full. Billable needs a little room there to start: make room on the disk, "
+               "then start Billable again.";
+    }
+    std::string message = "The data folder \"" + folder + "\" cannot be locked";
+    if (error != 0) message += std::string(" (") + std::strerror(error) + ")";
+    return message + ".";
+}
+
 }  // namespace
 
 DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
@@ -77,10 +112,13 @@ DataFolderLock::Attempt DataFolderLock::acquire(const std::string& folder) {
         attempt.error = made.error;
         return attempt;
     }
-    auto lock = std::make_unique<QLockFile>(toQString(folder + "/" + kLockFileName));
+    const std::string lockPath = folder + "/" + kLockFileName;
+    auto lock = std::make_unique<QLockFile>(toQString(lockPath));
     // A lock is stale only when its process is gone, however long a run lasts.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
+        // Made as the umask says; like every file of the folder, it is the user's alone.
+        ::chmod(lockPath.c_str(), 0600);
         attempt.lock.reset(new DataFolderLock(std::move(lock)));
         return attempt;
     }
@@ -93,7 +131,7 @@ DataFolderLock::Attempt DataFolderLock::acquire(const std::string& folder) {
             attempt.error = "The data folder \"" + folder + "\" cannot be written to.";
             break;
         default:
-            attempt.error = "The data folder \"" + folder + "\" cannot be locked.";
+            attempt.error = lockFailure(folder);
             break;
     }
     return attempt;

@@ -1,9 +1,11 @@
 // Exporting a project's sessions through the real window and the real save panel: the Projects
 // tab's button writes the property list, File > Export Sessions as CSV (by its shortcut) offers
 // "<project>.csv" in the documents folder and writes the CSV, and a cancelled panel writes
-// nothing.
+// nothing. A name typed without an extension gets the export's own, before the panel asks about
+// replacing a file of that name.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -93,6 +95,7 @@ class ExportRoadTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(privateHome().isValid()); }
     void exportThroughTheSavePanel();
+    void aNameTypedWithoutExtensionGetsTheExportsOwn();
 };
 
 void ExportRoadTest::exportThroughTheSavePanel() {
@@ -144,15 +147,77 @@ void ExportRoadTest::exportThroughTheSavePanel() {
     QVERIFY(QTest::qWaitForWindowActive(&t.window()));
     QTest::keyClick(&t.window(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(csv.shown);
-    QCOMPARE(fileText(csvPath),
-             std::string("\"Client\",\"Project\",\"Date\",\"Start\",\"End\",\"Duration\","
-                         "\"Hours\",\"Notes\"\r\n"
-                         "\"Acme\",\"Roof / Attic\",\"2026-12-11\",\"23:00:00\",\"01:00:00\","
-                         "\"2:00:00\",\"2.00\",\"tiles, \"\"red\"\"\nok\"\r\n"
-                         "\"Acme\",\"Roof / Attic\",\"2026-12-11\",\"08:00:00\",\"\",\"\",\"\","
-                         "\"\"\r\n"));
+    QCOMPARE(
+        fileText(csvPath),
+        std::string("\xEF\xBB\xBF\"Client\",\"Project\",\"Date\",\"Start\",\"End\",\"Duration\","
+                    "\"Hours\",\"Notes\"\r\n"
+                    "\"Acme\",\"Roof / Attic\",\"2026-12-11\",\"23:00:00\",\"01:00:00\","
+                    "\"2:00:00\",\"2.00\",\"tiles, \"\"red\"\"\nok\"\r\n"
+                    "\"Acme\",\"Roof / Attic\",\"2026-12-11\",\"08:00:00\",\"\",\"\",\"\","
+                    "\"\"\r\n"));
     // Only the chosen file: no temporary file is left beside it.
     QCOMPARE(QDir(documents).entryList(QDir::Files), QStringList{"roof.csv"});
+}
+
+// Answers the next question the file dialog asks over itself (whether to replace a file) with
+// No, keeping its text in `told`, and then cancels the dialog, which stays open after a No.
+void declineNextReplaceQuestion(QString* told) {
+    auto* poll = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        if (++*waited > 500) poll->deleteLater();
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            auto* dialog = box ? qobject_cast<QFileDialog*>(box->parentWidget()) : nullptr;
+            if (!dialog || !box->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            *told = box->text();
+            box->button(QMessageBox::No)->click();
+            QTimer::singleShot(10, dialog, &QFileDialog::reject);
+            return;
+        }
+    });
+    poll->start(10);
+}
+
+void ExportRoadTest::aNameTypedWithoutExtensionGetsTheExportsOwn() {
+    AppUnderTest t("export-extension");
+    storeRoofSessions(t.controller());
+    QVERIFY(t.showAndActivate());
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Projects));
+    QTableView* projects = t.tableOf(Tab::Projects);
+    clickCell(projects, cellAt(projects, 1, columns::projects(), "projectName"));
+    const auto exportCsv = [&](const QString& typed) {
+        PanelSeen seen;
+        answerNextFileDialog(typed, &seen);
+        t.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.window()));
+        QTest::keyClick(&t.window(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(seen.shown);
+    };
+
+    PanelSeen plist;
+    answerNextFileDialog(t.root + "/roof", &plist);
+    QTest::mouseClick(t.child<QPushButton>("exportProjectSessions"), Qt::LeftButton);
+    QVERIFY(plist.shown);
+    QVERIFY(QFileInfo::exists(t.root + "/roof.plist"));
+    QCOMPARE(parsePropertyList(fileText(t.root + "/roof.plist")).asArray().size(), 3u);
+
+    exportCsv(t.root + "/roof");
+    exportCsv(t.root + "/roof.txt");  // an extension of the user's own stays
+    QVERIFY(fileText(t.root + "/roof.csv").find("\"Roof / Attic\"") != std::string::npos);
+    QCOMPARE(fileText(t.root + "/roof.txt"), fileText(t.root + "/roof.csv"));
+    QVERIFY(!QFileInfo::exists(t.root + "/roof"));
+
+    // "roof" now names an existing "roof.csv": the panel asks before replacing it.
+    QVERIFY(QFile::resize(t.root + "/roof.csv", 1));
+    QString asked;
+    declineNextReplaceQuestion(&asked);
+    exportCsv(t.root + "/roof");
+    QVERIFY2(asked.contains("roof.csv"), qPrintable(asked));
+    QCOMPARE(QFileInfo(t.root + "/roof.csv").size(), qint64(1));  // left as it was
+    QCOMPARE(t.log.count("save csv path: (null)"), 1);
 }
 
 QTEST_MAIN(ExportRoadTest)

@@ -36,6 +36,7 @@ private slots:
     void initTestCase() { QVERIFY(privateHome().isValid()); }
     void aFullDiskIsToldAndTheTypedNameWaitsForRoom();
     void aDamagedFileAtStartUpIsToldAndKeptAside();
+    void aFailedBackupIsToldOnceAndTheSavesGoOn();
 };
 
 void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
@@ -95,6 +96,30 @@ void FullDiskRoadTest::aDamagedFileAtStartUpIsToldAndKeptAside() {
     QCOMPARE(t.tableOf(Tab::AllSessions)->model()->rowCount(), 0);
     QTest::keyClick(&t.window(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(bytesOf(t.app->dataFolder() + "/" + aside[0].toStdString()), original);
+}
+
+void FullDiskRoadTest::aFailedBackupIsToldOnceAndTheSavesGoOn() {
+    // Something that is no folder stands where the backups go.
+    AppUnderTest t("backup-failed", [](const QString& dataFolder) {
+        QFile blocker(dataFolder + "/backups");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    });
+    QVERIFY(t.showAndActivate());  // the first files: nothing to back up
+    QVERIFY(!visibleNotice());
+    const std::string clients = t.dataFile("clients.hvd");
+    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);  // replaces the file
+    QTRY_VERIFY(visibleNotice());
+    QCOMPARE(visibleNotice()->text(), QString("Today's backup could not be made"));
+    QVERIFY(visibleNotice()->informativeText().contains(QString::fromStdString(clients)));
+    QTest::mouseClick(visibleNotice()->button(QMessageBox::Ok), Qt::LeftButton);
+
+    QTableView* table = t.tableOf(Tab::Clients);
+    QVERIFY(typeIntoCell(table, cellAt(table, 0, columns::clients(), "company"), "Acme"));
+    clickTab(t, 1);  // saves again, and the backup fails again
+    QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptString("Acme"));
+    QTest::qWait(50);
+    QVERIFY(!visibleNotice());  // told once
+    QCOMPARE(t.log.countPrefix("Backup not made: "), 2);
 }
 
 QTEST_MAIN(FullDiskRoadTest)

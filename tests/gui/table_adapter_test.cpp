@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -95,7 +96,11 @@ private slots:
     void rowCountIsAskedOncePerReload();
     void cellsShowByKind_data();
     void cellsShowByKind();
+    void endStampsSayTheirDay_data();
+    void endStampsSayTheirDay();
     void editsReachTheDataSource();
+    void typedValuesAreReadOrRefused_data();
+    void typedValuesAreReadOrRefused();
     void dateCellsEditWithADateEditor();
     void untouchedEditorsWriteNothing();
     void tableBehindAnotherTabAsksNothing();
@@ -149,8 +154,8 @@ void TableAdapterTest::cellsShowByKind_data() {
                                     << "11/12/2026";
     QTest::newRow("start on the session's day") << 0 << "startTime"
                                                 << "09:05:07";
-    QTest::newRow("end on the next day, with its day") << 1 << "endTime"
-                                                       << "12/12/2026 01:00:00";
+    QTest::newRow("end on the next day") << 1 << "endTime"
+                                         << "01:00:00 +1 day";
     QTest::newRow("absent text") << 0 << "txtNotes"
                                  << "";
     QTest::newRow("clock button without a cell") << 0 << "startClock"
@@ -169,6 +174,36 @@ void TableAdapterTest::cellsShowByKind() {
     t.table.reloadData();
     t.adapter().setDateFormat(dateFormat);
     QCOMPARE(t.cell(0, column.toUtf8().constData()).data(Qt::DisplayRole).toString(), shown);
+}
+
+void TableAdapterTest::endStampsSayTheirDay_data() {
+    QTest::addColumn<Date>("end");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("same day") << localMoment(11, 17, 0, 0) << "17:00:00"
+                              << "17:00:00";
+    QTest::newRow("past midnight") << localMoment(12, 1, 30, 0) << "01:30:00 +1 day"
+                                   << "01:30:00, the next day";
+    QTest::newRow("two days on") << localMoment(13, 9, 0, 0) << "13/12/2026 09:00:00"
+                                 << "13/12/2026 09:00:00";
+    QTest::newRow("before the start") << localMoment(11, 8, 0, 0) << "08:00:00 (before start)"
+                                      << "08:00:00, before the start";
+}
+
+// An end is shown beside its start, so that a session crossing midnight, or a mistyped end, is
+// seen in the row.
+void TableAdapterTest::endStampsSayTheirDay() {
+    QFETCH(Date, end);
+    QFETCH(QString, shown);
+    QFETCH(QString, spoken);
+    SessionTable t;
+    // The session's date is the day before its start: the end follows the start, not the date.
+    t.source.rows.push_back(
+        sessionRow("P", localMoment(10, 0, 0, 0), localMoment(11, 9, 0, 0), end));
+    t.table.reloadData();
+    t.adapter().setDateFormat(1);
+    QCOMPARE(t.cell(0, "endTime").data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(t.cell(0, "endTime").data(Qt::AccessibleTextRole).toString(), spoken);
 }
 
 void TableAdapterTest::editsReachTheDataSource() {
@@ -200,6 +235,90 @@ void TableAdapterTest::editsReachTheDataSource() {
     QVERIFY(std::get<1>(source.writes[1]) == Value::text("Acme Ltd"));
     QVERIFY(std::get<1>(source.writes[2]) ==
             Value::date(dateFromLocalParts({2027, 1, 31, 0, 0, 0})));
+}
+
+void TableAdapterTest::typedValuesAreReadOrRefused_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    // What the data source receives, key by key, or nothing and the refusal's words.
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("refusalHas");
+    const auto stamp = [](int day, int hour, int minute, int second = 0) {
+        return QString::number(localMoment(day, hour, minute, second), 'f', 0);
+    };
+    QTest::newRow("de_DE rate 12,50") << "de_DE"
+                                      << "invoiceRate"
+                                      << "12,50" << QStringList{"invoiceRate=12.5"} << "";
+    QTest::newRow("en_US rate 12,50") << "en_US"
+                                      << "invoiceRate"
+                                      << "12,50" << QStringList{"invoiceRate=12.5"} << "";
+    QTest::newRow("de_DE grouped deposit")
+        << "de_DE"
+        << "invoiceDeposit"
+        << "1.234,56" << QStringList{"invoiceDeposit=1234.56"} << "";
+    QTest::newRow("en_US ambiguous materials") << "en_US"
+                                               << "materialsTotal"
+                                               << "1,234" << QStringList{} << "could mean";
+    QTest::newRow("C exponent") << "C"
+                                << "invoiceRate"
+                                << "1e12" << QStringList{} << "exponent";
+    QTest::newRow("start keeps its day")
+        << "en_US"
+        << "startTime"
+        << "10:45:00" << QStringList{"startTime=" + stamp(11, 10, 45)} << "";
+    QTest::newRow("end past midnight")
+        << "en_US"
+        << "endTime"
+        << "1.30" << QStringList{"endTime=" + stamp(12, 1, 30)} << "";
+    QTest::newRow("start past the end moves the end")
+        << "en_US"
+        << "startTime"
+        << "18:00" << QStringList{"startTime=" + stamp(11, 18, 0), "endTime=" + stamp(12, 17, 0)}
+        << "";
+    QTest::newRow("a time that is not one") << "en_US"
+                                            << "endTime"
+                                            << "9:5" << QStringList{} << "two digits";
+}
+
+// Typed text goes through the readers with the default locale: what is read is written, what is
+// refused writes nothing and says why.
+void TableAdapterTest::typedValuesAreReadOrRefused() {
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, refusalHas);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    FakeSource source;
+    Row row = sessionRow("P", localMoment(11, 0, 0, 0), localMoment(11, 9, 0, 0),
+                         localMoment(11, 17, 0, 0));
+    row["invoiceRate"] = Value::number(25.0);
+    row["invoiceDeposit"] = Value::number(0.0);
+    row["materialsTotal"] = Value::number(0.0);
+    source.rows.push_back(row);
+    const bool session = column.endsWith("Time");
+    const ColumnList& columns = session ? columns::sessions() : columns::invoices();
+    QTableView view;
+    QtTableView table(&view, columns, source);
+    table.reloadData();
+    const QModelIndex cell =
+        table.adapter()->index(0, columns::indexOf(columns, column.toStdString()));
+
+    QCOMPARE(table.adapter()->refusalFor(cell, typed).isEmpty(), refusalHas.isEmpty());
+    QCOMPARE(source.writes.size(), std::size_t{0});
+    const bool stored = table.adapter()->setData(cell, typed, Qt::EditRole);
+    QLocale::setDefault(previous);
+    QCOMPARE(stored, refusalHas.isEmpty());
+    QVERIFY2(table.adapter()->lastRefusal().contains(refusalHas),
+             qPrintable(table.adapter()->lastRefusal()));
+    QStringList written;
+    for (const auto& [key, value, r] : source.writes)
+        written << QString::fromStdString(key) + "=" +
+                       (value.isDate() ? QString::number(value.asDate(), 'f', 0)
+                                       : QString::number(value.asNumber()));
+    QCOMPARE(written, writes);
 }
 
 void TableAdapterTest::dateCellsEditWithADateEditor() {
@@ -244,12 +363,13 @@ void TableAdapterTest::untouchedEditorsWriteNothing() {
         QApplication::processEvents();
         return QApplication::focusWidget();
     };
-    auto* stamp = qobject_cast<QDateTimeEdit*>(open("startTime"));
+    auto* stamp = qobject_cast<QLineEdit*>(open("startTime"));
     QVERIFY(stamp);
-    QCOMPARE(stamp->dateTime(), appClockNow());
+    QCOMPARE(stamp->text(), QString("09:30:15"));
+    QCOMPARE(stamp->accessibleName(), QString("Start"));
     t.view.setFocus();  // focus leaves the editor
-    QTRY_VERIFY(!t.view.viewport()->findChild<QDateTimeEdit*>() ||
-                !t.view.viewport()->findChild<QDateTimeEdit*>()->isVisible());
+    QTRY_VERIFY(!t.view.viewport()->findChild<QLineEdit*>() ||
+                !t.view.viewport()->findChild<QLineEdit*>()->isVisible());
     QVERIFY(open("clientName"));
     editors->commitOpenEditor();  // as a tab change does
     QVERIFY(open("projectName"));
@@ -257,7 +377,7 @@ void TableAdapterTest::untouchedEditorsWriteNothing() {
     QCoreApplication::processEvents();
     QCOMPARE(t.source.writes.size(), std::size_t{0});
 
-    stamp = qobject_cast<QDateTimeEdit*>(open("startTime"));
+    stamp = qobject_cast<QLineEdit*>(open("startTime"));
     QVERIFY(stamp);
     QTest::keyClick(stamp, Qt::Key_Return);
     QTRY_COMPARE(t.source.writes.size(), std::size_t{1});

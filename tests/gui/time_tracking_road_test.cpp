@@ -165,7 +165,8 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
     QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 1);
-    sessions->selectRow(0);
+    // The new session is the selected row: Set Clock stamps it.
+    QCOMPARE(t.window().table(Tab::Sessions).selectedRow(), 0);
     QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
 
     SessionStatus* status = t.window().sessionStatus();
@@ -181,7 +182,7 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
              QString("23:59:00"));
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
-             QString("12/12/2026 00:01:05"));
+             QString("00:01:05 +1 day"));
     QVERIFY(pressShortcut(t, Qt::Key_2));
     QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:2:5"));

@@ -14,6 +14,7 @@
 Usage: plistlib_interop_test.py PATH/TO/storage_interop_tool PATH/TO/billable-data
        PATH/TO/invoice_interop_tool   (TZ=UTC)
 """
+import codecs
 import csv
 import decimal
 import io
@@ -585,7 +586,13 @@ class DataToolExport(unittest.TestCase):
                 self.set_zone(zone)
                 result = self.export(EXPORT_ID, "--csv")
                 self.assertEqual(result.returncode, 0, result.stderr)
-                text = result.stdout.decode("utf-8")
+                # The byte-order mark first, so that spreadsheets read UTF-8; --no-bom leaves
+                # it out and changes nothing else.
+                self.assertTrue(result.stdout.startswith(codecs.BOM_UTF8))
+                plain = self.export(EXPORT_ID, "--csv", "--no-bom")
+                self.assertEqual(plain.returncode, 0, plain.stderr)
+                self.assertEqual(codecs.BOM_UTF8 + plain.stdout, result.stdout)
+                text = result.stdout.decode("utf-8-sig")
                 rows = list(csv.reader(io.StringIO(text, newline="")))
                 expected = python_csv_rows(EXPORT_SESSIONS, EXPORT_ID)
                 self.assertEqual(rows, expected)

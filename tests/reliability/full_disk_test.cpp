@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reliability/small_disk.h"
+#include "storage/data_folder_lock.h"
 #include "support/headless/headless_app.h"
 #include "unit/test_support.h"
 
@@ -88,6 +89,29 @@ TEST_F(FullDisk, FullAtStartUp) {
     saveAll();
     EXPECT_EQ(app->notices.shown().size(), 1u);
     EXPECT_EQ(companiesAfterARestart(), (std::vector<std::string>{"Before", "While full"}));
+}
+
+// A disk without one free byte cannot take the folder's lock: the start says the disk is full
+// (the lock is taken before anything else is done), whether the folder was there or not.
+TEST_F(FullDisk, AStartOnAFullDiskSaysTheDiskIsFull) {
+    if (disk.kind() != test::SmallDisk::Kind::Tmpfs)
+        GTEST_SKIP() << "the file-size limit is no full disk to the folder's lock (needs root)";
+    const std::string fresh = root + "/fresh/Deziriri_RIR";
+    ASSERT_TRUE(ensureFolder(app->dataFolder()).ok);
+    ASSERT_TRUE(disk.fill());
+    for (const std::string& folder : {app->dataFolder(), fresh}) {
+        const DataFolderLock::Attempt attempt = DataFolderLock::acquire(folder);
+        EXPECT_FALSE(attempt.lock);
+        EXPECT_FALSE(attempt.heldByAnother);
+        EXPECT_NE(attempt.error.find("is full"), std::string::npos) << attempt.error;
+        EXPECT_NE(attempt.error.find(folder), std::string::npos) << attempt.error;
+        EXPECT_EQ(attempt.error.find("cannot be locked"), std::string::npos) << attempt.error;
+        if (fs::exists(folder)) {
+            EXPECT_TRUE(fs::is_empty(folder)) << "the attempt leaves nothing behind";
+        }
+    }
+    disk.empty();
+    EXPECT_TRUE(DataFolderLock::acquire(app->dataFolder()).lock);
 }
 
 TEST_F(FullDisk, FillingUpBetweenTwoSaves) {

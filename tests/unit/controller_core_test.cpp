@@ -182,6 +182,93 @@ TEST_F(ControllerCore, AddClientAppendsAClientWithDefaultsAndSwitchesToTheClient
     EXPECT_EQ(app.log.count("File Saved, saved Sessions = 0"), 4);
 }
 
+// Enter on a deletion alert gives its default, which must keep the rows; Escape gives the last
+// button, Cancel.
+TEST_F(ControllerCore, EveryDeletionAlertKeepsTheRowsWhenEnterAnswersIt) {
+    addClientsNamed({"Acme"});
+    c.setProjects({makeProject(c.recordContext(), "P1")});
+    c.setStoredSessions({makeSession(c.recordContext(), "P1", 0.0, 1.0, "S1")});
+    c.setInvoices({Invoice::create(c.recordContext())});
+    app.projectsView.selectRow(0);
+    c.addSession();
+    app.alerts.answerAsEnter();
+    const std::vector<std::pair<Tab, std::string>> deletions = {
+        {Tab::Clients, "deleteClient:"},
+        {Tab::Projects, "deleteProject:"},
+        {Tab::Sessions, "deleteSession:"},
+        {Tab::AllSessions, "deleteStoredSession:"},
+        {Tab::Invoices, "deleteInvoice:"}};
+    for (const auto& [tab, action] : deletions) {
+        app.selectTab(tab);
+        c.sendAction(action);
+    }
+    ASSERT_EQ(app.alerts.shown().size(), deletions.size());
+    for (const AlertRecord& alert : app.alerts.shown()) {
+        EXPECT_EQ(alert.style.defaultAnswer, 0) << alert.title;
+        EXPECT_EQ(alert.second, text("sNo"));
+        EXPECT_EQ(alert.third, text("Cancel"));
+    }
+    EXPECT_EQ(c.arrClients().size(), 1u);
+    EXPECT_EQ(c.arrProjects().size(), 1u);
+    EXPECT_EQ(c.arrSessions().size(), 1u);
+    EXPECT_EQ(c.storedSessions().size(), 2u);
+    EXPECT_EQ(c.arrInvoices().size(), 1u);
+    EXPECT_EQ(app.alerts.beeps(), 0);  // every table had its row selected: only Enter kept them
+}
+
+// After each Add, the new row is the only selected row, scrolled to, and the keyboard is on the
+// cell a person goes on with: a client's or project's name opens for typing; a session's clock
+// button (Space presses it); an invoice's rate (typing a figure starts its editor, Enter opens
+// the invoice).
+TEST_F(ControllerCore, ANewRowIsSelectedScrolledToAndReadyForTheKeyboard) {
+    using Cell = HeadlessTableView::FocusedCell;
+    struct Step {
+        const char* name;
+        std::string add;  // the action's name
+        HeadlessTableView& table;
+        std::size_t (*rows)(const appController&);
+        std::optional<Cell> focus;  // the column and how; the row is the new one
+    };
+    using C = appController;
+    const Step steps[] = {
+        {"client", "addClient:", app.clientsView,
+         [](const C& controller) { return controller.arrClients().size(); },
+         Cell{0, "company", CellFocus::Edit}},
+        {"project", "addProject:", app.projectsView,
+         [](const C& controller) { return controller.arrProjects().size(); },
+         Cell{0, "projectName", CellFocus::Edit}},
+        {"session", "addSession:", app.sessionsView,
+         [](const C& controller) { return controller.arrSessions().size(); },
+         Cell{0, "startClock", CellFocus::Current}},
+        {"quick timer", "quickTimerStart:", app.sessionsView,
+         [](const C& controller) { return controller.arrSessions().size(); }, std::nullopt},
+        {"invoice", "addInvoice:", app.invoicesView,
+         [](const C& controller) { return controller.arrInvoices().size(); },
+         Cell{0, "invoiceRate", CellFocus::Current}},
+    };
+    for (const Step& step : steps) {
+        // Twice: the second row replaces the first as the selection.
+        c.sendAction(step.add);
+        const std::size_t focusedBefore = step.table.focusedCells().size();
+        c.sendAction(step.add);
+        const int row = static_cast<int>(step.rows(c)) - 1;
+        EXPECT_GE(row, 1) << step.name;
+        EXPECT_EQ(step.table.selectedRowIndexes(), IndexSet{row}) << step.name;
+        EXPECT_EQ(step.table.selectedRow(), row) << step.name;
+        ASSERT_FALSE(step.table.scrolledRows().empty()) << step.name;
+        EXPECT_EQ(step.table.scrolledRows().back(), row) << step.name;
+        if (!step.focus) continue;
+        ASSERT_EQ(step.table.focusedCells().size(), focusedBefore + 1) << step.name;
+        Cell expected = *step.focus;
+        expected.row = row;
+        EXPECT_EQ(step.table.focusedCells().back(), expected) << step.name;
+    }
+    EXPECT_TRUE(app.alerts.shown().empty());
+    // The session the clock stamps is the one just made.
+    c.startClockTimer();
+    EXPECT_TRUE(c.arrSessions().back()->endTime());
+}
+
 TEST_F(ControllerCore, RandomIdentifiersAreTwoToTenDigitsWithoutLeadingZeros) {
     const std::regex digits("[1-9][0-9]{1,9}");
     for (int i = 0; i < 200; ++i) {

@@ -236,6 +236,60 @@ TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
     EXPECT_EQ(test::readFile(app.dataFolder() + "/backups/clients.hvd.2026-12-12"), yesterday);
 }
 
+// A daily backup that cannot be made does not stop the save, and the user hears of it once.
+TEST_F(ControllerDataFiles, AFailedBackupIsToldOnceWhileTheSavesGoOn) {
+    appController& c = app.start();
+    c.addClient();
+    saveAll();  // the first files: nothing to back up yet
+    test::writeFile(app.dataFolder() + "/backups", "not a folder");
+
+    app.log.clear();
+    c.addClient();
+    saveAll();
+    c.addClient();
+    saveAll();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("backupFailed"));
+    const std::string& message = app.notices.shown()[0].message;
+    EXPECT_NE(message.find(app.dataFile(kClientsKind)), std::string::npos) << message;
+    EXPECT_NE(message.find(app.dataFolder() + "/backups"), std::string::npos) << message;
+    EXPECT_EQ(app.log.countPrefix("Backup not made: "), 2);  // tried at each save of the file
+    EXPECT_EQ(app.log.countPrefix("File not saved"), 0);
+    app.stop();
+    EXPECT_EQ(app.start().arrClients().size(), 3u);
+}
+
+// Folders and files from before the data was private are tightened at start-up, in one line.
+TEST_F(ControllerDataFiles, StartUpMakesOlderFoldersAndFilesPrivate) {
+    const std::string settingsFolder = fs::path(app.settingsPath()).parent_path().string();
+    fs::create_directories(app.dataFolder());
+    fs::create_directories(settingsFolder);
+    test::writeFile(app.dataFile(kClientsKind), "");  // an empty file reads as no clients
+    test::writeFile(app.settingsPath(), SettingsFile::firstCopy());
+    for (const std::string& path : {app.dataFolder(), settingsFolder})
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    for (const std::string& path : {app.dataFile(kClientsKind), app.settingsPath()})
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+    app.start();
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(app.dataFolder()), 0700u);
+    EXPECT_EQ(modeOf(settingsFolder), 0700u);
+    EXPECT_EQ(modeOf(app.dataFile(kClientsKind)), 0600u);
+    EXPECT_EQ(modeOf(app.settingsPath()), 0600u);
+    const std::string line = "Made readable by their owner only: 4 folder(s) and file(s) in " +
+                             app.dataFolder() + " and " + settingsFolder;
+    EXPECT_EQ(app.log.count(line), 1) << testing::PrintToString(app.log.lines());
+    app.stop();
+    app.log.clear();
+    app.start();
+    EXPECT_EQ(app.log.countPrefix("Made readable"), 0);
+}
+
 // Which data files a save replaced: each kind whose file has a new identity.
 class ChangeTracking : public ControllerDataFiles {
 protected:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -176,6 +177,7 @@ TEST_F(ControllerExport, TheDefaultPanelIsLoggedAndACancelWritesNothing) {
     const PanelOptions& panel = app.panels.savePanels()[0];
     EXPECT_TRUE(panel.title.empty() && panel.folder.empty() && panel.suggestedName.empty() &&
                 panel.filters.empty());
+    EXPECT_EQ(panel.defaultExtension, "plist");  // for a name typed without one
     EXPECT_EQ(app.log.count("save csv path: (null)"), 1);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_TRUE(app.alerts.shown().empty());
@@ -225,6 +227,7 @@ TEST_F(ControllerExport, CsvOffersTheProjectsNameInTheDocumentsFolder) {
         EXPECT_EQ(panel.title, text("exportCSVTitle"));
         ASSERT_EQ(panel.filters.size(), 1u);
         EXPECT_EQ(panel.filters[0].patterns, std::vector<std::string>{"*.csv"});
+        EXPECT_EQ(panel.defaultExtension, "csv");
     }
     EXPECT_EQ(app.log.count("save csv path: (null)"), 2);
 }
@@ -242,6 +245,7 @@ TEST_F(ControllerExport, CsvRowsCountTheSessionsAsTheTotalsDo) {
     c.exportProjectSessionsAsCSV();
 
     EXPECT_EQ(test::readFile(out),
+              "\xEF\xBB\xBF"  // the byte-order mark: spreadsheets read the file as UTF-8
               "\"Client\",\"Project\",\"Date\",\"Start\",\"End\",\"Duration\",\"Hours\",\"Notes\""
               "\r\n"
               "\"Acme\",\"Roof\",\"2026-12-11\",\"23:00:00\",\"01:00:00\",\"2:00:00\",\"2.00\","
@@ -249,6 +253,30 @@ TEST_F(ControllerExport, CsvRowsCountTheSessionsAsTheTotalsDo) {
               "\"Acme\",\"Roof\",\"2026-12-11\",\"09:00:00\",\"09:01:00\",\"0:00:59\",\"0.02\","
               "\"\"\r\n"
               "\"Acme\",\"Roof\",\"2026-12-11\",\"08:00:00\",\"\",\"\",\"\",\"\"\r\n");
+}
+
+// Names as long as the file system takes; the export is the user's file, made as their umask says.
+TEST_F(ControllerExport, ExportsToANameOf255BytesAsAnyNewFileOfTheUser) {
+    selectRoof();
+    c.setStoredSessions({session("P1", kDay, kDay + kHour, "Zoë")});
+    const mode_t savedUmask = ::umask(027);
+    const std::string folder = app.dataFolder() + "/..";
+    const std::string csv = folder + "/" + std::string(251, 'c') + ".csv";
+    const std::string plist = folder + "/" + std::string(249, 'p') + ".plist";
+    app.panels.queueSaveResult(csv);
+    c.exportProjectSessionsAsCSV();
+    app.panels.queueSaveResult(plist);
+    c.exportProjectSessions();
+    ::umask(savedUmask);
+
+    EXPECT_TRUE(app.alerts.shown().empty());
+    EXPECT_NE(test::readFile(csv).find("\"Zoë\"\r\n"), std::string::npos);
+    EXPECT_EQ(linesIn(plist).size(), 2u);
+    for (const std::string& path : {csv, plist}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << path;
+    }
 }
 
 TEST_F(ControllerExport, CsvIsUtf8EvenWhereANoteIsNot) {

@@ -284,6 +284,7 @@ TEST_F(ControllerInvoiceSheet, SavingAsPdfAsksWhereAndWritesThere) {
     EXPECT_EQ(asked.suggestedName, "Invoice 3.pdf");
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].patterns, std::vector<std::string>({"*.pdf"}));
+    EXPECT_EQ(asked.defaultExtension, "pdf");
 
     app.panels.queueSaveResult("/out/typed without extension");
     app.panels.queueSaveResult("/out/v1.2/invoice.PDF");

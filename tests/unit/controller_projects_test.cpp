@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <tuple>
 
 #include "platform/strings_table.h"
 #include "support/headless/headless_app.h"
@@ -90,6 +91,79 @@ TEST_F(ControllerProjects, DeletingProjectsLeavesTheirSessionsAndInvoices) {
     EXPECT_EQ(c.storedSessions().size(), 1u);
     EXPECT_EQ(c.arrInvoices().size(), 1u);
     EXPECT_EQ(app.alerts.shown().back().title, text("delProj"));
+}
+
+// A project's Client cell links the project to a client: the name and the identifier together.
+class ProjectClientCell : public ControllerProjects {
+protected:
+    void SetUp() override {
+        for (const auto& [company, contact, city] : {std::tuple{"Acme", "Ana Berg", "Galway"},
+                                                     {"Bolt", "Bo", "Cork"},
+                                                     {"Acme", "Ana Berg", "Galway"},
+                                                     {"Acme", "Cian", "Cork"}}) {
+            c.addClient();
+            const int row = static_cast<int>(c.arrClients().size()) - 1;
+            for (const auto& [key, value] :
+                 {std::pair{"company", company}, {"contactName", contact}, {"city", city}})
+                c.setObjectValueForTableColumn(app.clientsView, Value::text(value), {key}, row);
+        }
+        app.clientsView.selectRow(1);  // Bolt
+        c.addProject();
+        ASSERT_EQ(project().clientID(), client(1).clientID());
+        app.selectTab(Tab::Projects);
+    }
+    const Project& project() const { return *c.arrProjects().at(0); }
+    const Client& client(std::size_t row) const { return *c.arrClients().at(row); }
+    void type(const std::string& text) {
+        c.setObjectValueForTableColumn(app.projectsView, Value::text(text), {"clientName"}, 0);
+    }
+};
+
+TEST_F(ProjectClientCell, OffersEveryClientUnderALabelOfItsOwn) {
+    const std::vector<std::string> labels = c.clientChoices();
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[1], "Bolt");
+    // Acme three times: contact and city tell one apart; the two alike in those show their IDs.
+    EXPECT_EQ(labels[3], "Acme (Cian, Cork)");
+    EXPECT_EQ(labels[0], "Acme (Ana Berg, Galway, ID " + client(0).clientID()->str() + ")");
+    EXPECT_EQ(labels[2], "Acme (Ana Berg, Galway, ID " + client(2).clientID()->str() + ")");
+}
+
+TEST_F(ProjectClientCell, TakingAClientSetsItsNameAndIdentifier) {
+    const std::vector<std::string> labels = c.clientChoices();
+    struct Case {
+        std::string typed;
+        std::size_t client;
+    };
+    for (const Case& k : {Case{labels[2], 2}, Case{"Acme (Cian, Cork)", 3}, Case{"  bolt ", 1},
+                          Case{"acme (cian, cork)", 3}}) {
+        type(k.typed);
+        EXPECT_EQ(project().clientID(), client(k.client).clientID()) << k.typed;
+        EXPECT_EQ(project().clientName(), client(k.client).company()) << k.typed;
+    }
+    EXPECT_TRUE(app.notices.shown().empty());
+}
+
+TEST_F(ProjectClientCell, TextThatNamesNoSingleClientIsRefusedAndChangesNothing) {
+    type("Acme (Cian, Cork)");
+    struct Case {
+        const char* typed;
+        const char* title;
+    };
+    for (const Case& k : {Case{"Acne", "clientUnknown"}, Case{"", "clientUnknown"},
+                          Case{"Acme", "clientAmbiguous"}, Case{" ACME", "clientAmbiguous"}}) {
+        const std::size_t before = app.notices.shown().size();
+        type(k.typed);
+        EXPECT_EQ(project().clientID(), client(3).clientID()) << k.typed;
+        EXPECT_EQ(project().clientName(), "Acme") << k.typed;
+        ASSERT_EQ(app.notices.shown().size(), before + 1) << k.typed;
+        EXPECT_EQ(app.notices.shown().back().title, text(k.title));
+        EXPECT_NE(app.notices.shown().back().message.find(std::string("“") + k.typed + "”"),
+                  std::string::npos);
+    }
+    // Other cells of a project stay free text; the sessions' client names too.
+    c.setObjectValueForTableColumn(app.projectsView, Value::text("Roof"), {"projectName"}, 0);
+    EXPECT_EQ(project().projectName(), "Roof");
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ TEST_F(QuickTimerAttach, AttachesToTheFirstProjectMatchingBothNames) {
     EXPECT_EQ(c.storedSessions()[0]->projectIDref(), "B");  // the same object
     EXPECT_EQ(app.log.lines(),
               std::vector<std::string>({"QT session end time 2026-12-11 10:00:05 +0000"}));
-    EXPECT_TRUE(app.alerts.shown().empty());
+    // The session left unattached is named, once, after the pass.
+    ASSERT_EQ(app.alerts.shown().size(), 1u);
+    EXPECT_EQ(app.alerts.shown()[0].title, text("qtNoMatch"));
 
     // Attached for good: later passes change nothing and log nothing.
     matched->setProjectName(std::string("Renamed"));
@@ -197,7 +199,35 @@ TEST_F(QuickTimerAttach, AbsentNamesMatchNothing) {
     session->setProjectName(std::nullopt);
     c.promptQTchange();
     EXPECT_FALSE(session->projectIDref());
-    EXPECT_TRUE(app.alerts.shown().empty());
+    ASSERT_EQ(app.alerts.shown().size(), 1u);
+    EXPECT_EQ(app.alerts.shown()[0].title, text("qtNoMatch"));
+}
+
+// Names that match no project are told once per pass, after it: each unattached session by its
+// row, with the name that matched nothing (the client's, or the project's among that client's).
+TEST_F(QuickTimerAttach, NamesThatMatchNoProjectAreToldOncePerPass) {
+    c.setProjects({makeProject(c.recordContext(), "B", "Roof", "Acme"),
+                   makeProject(c.recordContext(), "C", "Wall", "Bolt")});
+    quickSession("Acme", "Roof");   // row 1: attached
+    quickSession("Acme", "Wall");   // row 2: Acme has no Wall (Bolt has)
+    quickSession("", "Roof");       // row 3: the empty-name alert, not a mismatch
+    quickSession("Acmee", "Roof");  // row 4: no project of any client called Acmee
+    app.log.clear();
+
+    c.promptQTchange();
+
+    ASSERT_EQ(app.alerts.shown().size(), 2u);
+    EXPECT_EQ(app.alerts.shown()[0].title, text("saveSess"));
+    const AlertRecord& told = app.alerts.shown()[1];
+    EXPECT_EQ(told.title, text("qtNoMatch"));
+    EXPECT_EQ(told.first, text("sOK"));
+    EXPECT_FALSE(told.second);
+    const std::string lines =
+        "Row 2: “Acme” has no project called “Wall”.\n"
+        "Row 4: no project belongs to a client called “Acmee”.";
+    EXPECT_NE(told.message.find(lines), std::string::npos) << told.message;
+    EXPECT_EQ(told.message.find("Row 1"), std::string::npos);
+    EXPECT_EQ(c.arrSessions()[0]->projectIDref(), "B");
 }
 
 TEST_F(QuickTimerAttach, EverySessionWithAnEmptyNameGetsItsOwnAlert) {

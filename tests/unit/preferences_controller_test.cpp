@@ -84,6 +84,7 @@ TEST_F(PreferencesTest, FirstOpeningWithoutProfileThenSaveCreatesIt) {
     EXPECT_EQ(lastAlert().title, test::text("selSettings"));
     EXPECT_EQ(lastAlert().message, test::text("selSetSave"));
     EXPECT_FALSE(lastAlert().second.has_value());
+    EXPECT_EQ(lastAlert().style.kind, AlertKind::Information);  // it tells; nothing went wrong
     EXPECT_TRUE(w.visible());
 }
 
@@ -186,6 +187,7 @@ TEST_F(PreferencesTest, AFailedWriteIsReportedInsteadOfTheSavedAlertAndTheDataSt
     app.preferences()->saveChanges();
     ASSERT_EQ(app.alerts.shown().size(), 2u);
     EXPECT_EQ(lastAlert().title, test::text("prefsSaveFailed"));
+    EXPECT_EQ(lastAlert().style.kind, AlertKind::Warning);
     EXPECT_NE(lastAlert().message.find("hvSettings.plist"), std::string::npos);
     EXPECT_EQ(readProfiles().at(0)->profileName(), "Ana");
 

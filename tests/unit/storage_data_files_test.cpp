@@ -114,17 +114,22 @@ TEST(DataFilesTest, EnsureFolderCreatesMissingParentsAndRefusesAFile) {
     EXPECT_FALSE(below.error.empty());
 }
 
-TEST(DataFilesTest, AtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingBehind) {
+// A file of the user's choosing keeps its mode when replaced; the user's data becomes private.
+TEST(DataFilesTest, AtomicWriteReplacesTheFileSetsItsModeAndLeavesNothingBehind) {
     const std::string dir = test::makeTempDir("data_files_atomic");
     const std::string path = dir + "/clients.hvd";
     ASSERT_TRUE(writeFileAtomically(path, "first").ok);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    const IoResult second = writeFileAtomically(path, std::string("second\0bytes", 12));
-    EXPECT_TRUE(second.ok) << second.error;
-    EXPECT_EQ(test::readFile(path), std::string("second\0bytes", 12));
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const auto modeAfterReplacing = [&](FileAccess access) {
+        EXPECT_EQ(::chmod(path.c_str(), 0640), 0);
+        const IoResult second = writeFileAtomically(path, std::string("second\0bytes", 12), access);
+        EXPECT_TRUE(second.ok) << second.error;
+        EXPECT_EQ(test::readFile(path), std::string("second\0bytes", 12));
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modeAfterReplacing(FileAccess::AsChosen), 0640u);
+    EXPECT_EQ(modeAfterReplacing(FileAccess::Private), 0600u);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"clients.hvd"});
 }
 

@@ -37,6 +37,7 @@ appController& HeadlessApp::start() {
         activeLog(), clock,   random, notifications, *settings_, dataFolder_,
         siteRoot_,   printing};
     services.timePrompt = &timePrompt;
+    services.idleSaveTimer = &idleSaveTimer;
     services.makePreferenceController = [this](const RecordContextPtr& records) {
         auto window = std::make_unique<HeadlessPreferencesWindow>();
         preferencesWindow_ = window.get();

@@ -62,6 +62,8 @@ public:
     HeadlessSheets sheets;
     HeadlessWorkspace workspace;
     HeadlessTimePrompt timePrompt;
+    // The idle save's countdown: it runs out when the test says so.
+    ManualTimer idleSaveTimer;
 
     HeadlessTabView tabView;
     HeadlessTableView clientsView{"clients"};

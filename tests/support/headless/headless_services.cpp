@@ -10,7 +10,7 @@ int HeadlessAlerts::runAlertPanel(const std::string& title, const std::string& m
                                   const std::optional<std::string>& third,
                                   const AlertStyle& style) {
     shown_.push_back({title, message, first, second, third, style});
-    if (answers_.empty()) return defaultAnswer_;
+    if (answers_.empty()) return answerAsEnter_ ? style.defaultAnswer : defaultAnswer_;
     const int answer = answers_.front();
     answers_.pop_front();
     return answer;

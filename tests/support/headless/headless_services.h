@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/one_shot_timer.h"
 #include "platform/platform.h"
 #include "platform/time_prompt.h"
 
@@ -26,6 +27,9 @@ public:
     // default answer.
     void queueAnswer(int answer) { answers_.push_back(answer); }
     void setDefaultAnswer(int answer) { defaultAnswer_ = answer; }
+    // Once the queued answers are used up, every alert answers as Enter would: with the default
+    // its style names.
+    void answerAsEnter() { answerAsEnter_ = true; }
 
     using Alerts::runAlertPanel;
     int runAlertPanel(const std::string& title, const std::string& message,
@@ -40,6 +44,7 @@ public:
 private:
     std::deque<int> answers_;
     int defaultAnswer_ = 1;
+    bool answerAsEnter_ = false;
     std::vector<AlertRecord> shown_;
     int beeps_ = 0;
 };
@@ -184,6 +189,36 @@ private:
     std::function<void()> whileAsking_;
     std::vector<TimeQuestion> asked_;
     std::vector<std::string> problems_;
+};
+
+// A countdown that runs out only when the test says so (runOut).
+class ManualTimer : public OneShotTimer {
+public:
+    void start(int milliseconds, std::function<void()> fire) override {
+        ++starts_;
+        lastDelay_ = milliseconds;
+        fire_ = std::move(fire);
+        active_ = true;
+    }
+    bool isActive() const override { return active_; }
+    void stop() override { active_ = false; }
+
+    // The time has passed: calls back, if the countdown runs. False when it did not.
+    bool runOut() {
+        if (!active_) return false;
+        active_ = false;
+        const std::function<void()> fire = fire_;
+        fire();
+        return true;
+    }
+    int starts() const { return starts_; }
+    int lastDelay() const { return lastDelay_; }
+
+private:
+    std::function<void()> fire_;
+    bool active_ = false;
+    int starts_ = 0;
+    int lastDelay_ = 0;
 };
 
 // random() draws told in advance; once they are used up it goes on with a fixed pseudo-random

@@ -33,6 +33,9 @@ public:
     IndexSet selectedRowIndexes() const override { return selection_; }
     void selectRowIndexes(const IndexSet& rows, bool extendSelection) override;
     void scrollRowToVisible(int row) override { scrolledRows_.push_back(row); }
+    void focusCell(int row, const std::string& columnIdentifier, CellFocus focus) override {
+        focusedCells_.push_back({row, columnIdentifier, focus});
+    }
     void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) override;
     ButtonCellPtr dataCell(const std::string& columnIdentifier) const override;
 
@@ -47,6 +50,14 @@ public:
     // Row count answered at the last reload, -1 before the first one or without a handler.
     int lastRowCount() const { return lastRowCount_; }
     const std::vector<int>& scrolledRows() const { return scrolledRows_; }
+    struct FocusedCell {
+        int row;
+        std::string column;
+        CellFocus focus;
+        bool operator==(const FocusedCell&) const = default;
+    };
+    // Every focusCell asked for, in order.
+    const std::vector<FocusedCell>& focusedCells() const { return focusedCells_; }
     // Every cell that replaced a different one, in order: (column, cell).
     const std::vector<std::pair<std::string, ButtonCellPtr>>& dataCellHistory() const {
         return dataCellHistory_;
@@ -60,6 +71,7 @@ private:
     int lastRowCount_ = -1;
     ReloadHandler onReload_;
     std::vector<int> scrolledRows_;
+    std::vector<FocusedCell> focusedCells_;
     std::map<std::string, ButtonCellPtr, std::less<>> cells_;
     std::vector<std::pair<std::string, ButtonCellPtr>> dataCellHistory_;
 };

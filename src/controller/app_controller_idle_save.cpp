@@ -1,0 +1,63 @@
+#include "controller/app_controller.h"
+
+namespace billable {
+
+namespace {
+
+// The record kind each saved list holds, by data kind.
+constexpr RecordClass kSavedClasses[] = {RecordClass::Client, RecordClass::Project,
+                                         RecordClass::Session, RecordClass::Invoice};
+
+// Stores `typed` unless the field already shows it (an absent text shows as empty): a sheet
+// that was only looked at changes nothing before it closes.
+template <class R>
+void storeTyped(R& record, const OptString& (R::*get)() const, void (R::*set)(OptString),
+                const std::string& typed) {
+    if ((record.*get)().value_or(std::string()) != typed) (record.*set)(typed);
+}
+
+}  // namespace
+
+void appController::watchForIdleSave() {
+    context_->marks().watchNextChange([this] { idleSaveWanted(); });
+}
+
+void appController::idleSaveWanted() {
+    OneShotTimer* timer = services_.idleSaveTimer;
+    if (!timer || !dataFilesLoaded_ || terminating_ || timer->isActive()) return;
+    timer->start(kIdleSaveDelayMs, [this] { idleSave(); });
+}
+
+void appController::textDidChange(Sender) {
+    idleSaveWanted();
+}
+
+bool appController::hasUnsavedChanges() const {
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        if (savedChanges_[kind] != context_->marks().count(kSavedClasses[kind])) return true;
+    return false;
+}
+
+void appController::sheetTextsIntoRecords() {
+    if (notesSession_ && outlets_.txtNotesEntry)
+        storeTyped(*notesSession_, &Session::txtNotes, &Session::setTxtNotes,
+                   outlets_.txtNotesEntry->string());
+    const InvoiceSheetOutlets& sheet = outlets_.invoiceSheet;
+    if (invoiceOnSheet_ && sheet.txtServices)
+        storeTyped(*invoiceOnSheet_, &Invoice::invoiceNotes, &Invoice::setInvoiceNotes,
+                   sheet.txtServices->string());
+    if (invoiceOnSheet_ && sheet.txtMaterials)
+        storeTyped(*invoiceOnSheet_, &Invoice::invoiceMaterials, &Invoice::setInvoiceMaterials,
+                   sheet.txtMaterials->string());
+}
+
+void appController::idleSave() {
+    if (!dataFilesLoaded_ || terminating_) return;
+    // The texts written here are saved right below; they need no countdown of their own.
+    context_->marks().watchNextChange({});
+    sheetTextsIntoRecords();
+    if (hasUnsavedChanges()) postDataAdded();
+    watchForIdleSave();
+}
+
+}  // namespace billable

@@ -1,0 +1,95 @@
+#include "storage/kept_notices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "format/plist.h"
+
+namespace billable {
+
+namespace {
+
+constexpr const char* kFileName = "unseen-notices.plist";
+
+// What the file holds, oldest first; throws ArchiveError for a file of another shape.
+std::vector<KeptNotice> decode(std::string_view bytes) {
+    std::vector<KeptNotice> notices;
+    if (bytes.empty()) return notices;
+    const PlistValue root = parsePropertyList(bytes);
+    for (const PlistValue& entry : root.asArray()) {
+        const PlistValue* title = entry.find("title");
+        const PlistValue* message = entry.find("message");
+        if (!title || !message) throw ArchiveError("a notice lacks its title or its message");
+        notices.push_back({title->asString(), message->asString()});
+    }
+    return notices;
+}
+
+// The file exists, readable and writable by its owner only, so that the atomic replacement
+// (which keeps a replaced file's permissions) makes a private file whatever the umask.
+bool makePrivate(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::string keptNoticesPath(const std::string& dataFolder) {
+    return dataFolder + "/" + kFileName;
+}
+
+IoResult keepNotice(const std::string& dataFolder, const KeptNotice& notice) {
+    if (const IoResult folder = ensureFolder(dataFolder); !folder.ok) return folder;
+    const std::string path = keptNoticesPath(dataFolder);
+    std::vector<KeptNotice> notices;
+    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
+    if (file.status == data_files_detail::FileRead::Status::Read) {
+        // A damaged file holds nothing worth more than the notice at hand.
+        try {
+            notices = decode(file.bytes());
+        } catch (const std::exception&) {
+            notices.clear();
+        }
+    }
+    notices.push_back(notice);
+    PlistValue::Array entries;
+    for (const KeptNotice& kept : notices)
+        entries.push_back(PlistValue::dictionary({{"title", PlistValue::string(kept.title)},
+                                                  {"message", PlistValue::string(kept.message)}}));
+    if (!makePrivate(path))
+        return {false,
+                "The file " + path + " could not be made private (" + std::strerror(errno) + ")."};
+    return writeFileAtomically(path, writeXmlPropertyList(PlistValue::array(std::move(entries))));
+}
+
+std::vector<KeptNotice> takeKeptNotices(const std::string& dataFolder, Log& log) {
+    const std::string path = keptNoticesPath(dataFolder);
+    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
+    if (file.status == data_files_detail::FileRead::Status::Missing) return {};
+    std::vector<KeptNotice> notices;
+    if (file.status == data_files_detail::FileRead::Status::Failed) {
+        log.line("The notices kept from the last quit could not be read: " + file.error);
+    } else {
+        try {
+            notices = decode(file.bytes());
+        } catch (const std::exception& e) {
+            log.line("The notices kept from the last quit could not be read: " +
+                     std::string(e.what()));
+        }
+    }
+    if (std::remove(path.c_str()) != 0)
+        log.line("The notices kept from the last quit could not be removed: " + path + ": " +
+                 std::strerror(errno));
+    return notices;
+}
+
+}  // namespace billable
