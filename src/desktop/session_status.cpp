@@ -88,7 +88,8 @@ QString SessionStatus::entryText(const Session& session, Date now, int dateForma
     if (!start) return {};
     QString since = qs(timeOfDayText(*start));
     if (!sameDay(*start, now)) since = cellformat::dateText(*start, dateFormat) + ' ' + since;
-    return QStringLiteral("%1, since %2: %3")
+    // The start and the time so far come first: a long title is what gets shortened.
+    return QStringLiteral("Since %2 (%3): %1")
         .arg(qs(sessionTitle(session)), since,
              qs(clockText(shownSecondsOf(session, now).value_or(0))));
 }

@@ -40,7 +40,8 @@ ColumnInfo button(const char* id, const char* title) {
 ColumnInfo duration() {
     ColumnInfo column{
         "sessionDuration", QStringLiteral("Duration"), CellKind::Duration, false, 80, true};
-    column.widestText = QStringLiteral("0000:00:00");
+    // A session left running for years runs into six figures of hours.
+    column.widestText = QStringLiteral("000000:00:00");
     return column;
 }
 // The clock button with the state beside it; where there is no clock, the state alone.
@@ -50,8 +51,8 @@ ColumnInfo clock(bool withButton) {
                    : ColumnInfo{"clockState", QStringLiteral("State"), CellKind::Clock, false};
     column.width = withButton ? 190 : 150;
     // The state beside the button: a running mark, its words and the time so far.
-    column.widestText = withButton ? QStringLiteral("● Finished, 0000:00:00 [ Set ]")
-                                   : QStringLiteral("● Finished, 0000:00:00");
+    column.widestText = withButton ? QStringLiteral("● Running, 000000:00:00 [ Set ]")
+                                   : QStringLiteral("● Running, 000000:00:00");
     column.showsClockState = true;
     return column;
 }

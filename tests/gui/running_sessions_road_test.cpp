@@ -197,9 +197,9 @@ void RunningSessionsRoadTest::statusBarStopsRunningSessions() {
     QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("quickTimerStart"), Qt::LeftButton);
     SessionStatus* status = t.window().sessionStatus();
-    QCOMPARE(status->entryTexts(), (QStringList{"Quick timer session, since 09:00:00: 0:00:00",
-                                                "Late for Acme, since 08:00:00: 1:00:00",
-                                                "Middle for Acme, since 07:30:00: 1:30:00"}));
+    QCOMPARE(status->entryTexts(), (QStringList{"Since 09:00:00 (0:00:00): Quick timer session",
+                                                "Since 08:00:00 (1:00:00): Late for Acme",
+                                                "Since 07:30:00 (1:30:00): Middle for Acme"}));
     QCOMPARE(status->moreText(), QString("and 1 more running (see All Sessions)"));
 
     // One click on an entry's Stop button ends that session now and saves it.
@@ -217,7 +217,7 @@ void RunningSessionsRoadTest::statusBarStopsRunningSessions() {
     // Stop Running Session (Ctrl+Shift+K) stops the one listed first, the latest started.
     QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
     QVERIFY(c.arrSessions()[0]->endTime().has_value());
-    QCOMPARE(status->entryTexts().value(0).left(6), QString("Middle"));
+    QVERIFY(status->entryTexts().value(0).endsWith("Middle for Acme"));
     QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
     QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
     QVERIFY(status->entryTexts().isEmpty());

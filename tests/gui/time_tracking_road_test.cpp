@@ -171,11 +171,11 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
 
     SessionStatus* status = t.window().sessionStatus();
     QCOMPARE(status->entryTexts(),
-             QStringList{"Night shift for Nordlys Design AS, since 23:59:00: 0:00:00"});
+             QStringList{"Since 23:59:00 (0:00:00): Night shift for Nordlys Design AS"});
     t.clock.advance(125);  // the entry follows the clock on its own, every second
     QTRY_COMPARE(status->entryTexts(),
-                 QStringList{"Night shift for Nordlys Design AS, since 12/11/2026 23:59:00: "
-                             "0:02:05"});
+                 QStringList{"Since 12/11/2026 23:59:00 (0:02:05): Night shift for Nordlys "
+                             "Design AS"});
 
     QVERIFY(pressShortcut(t, Qt::Key_K));
     QVERIFY(status->entryTexts().isEmpty());
@@ -200,7 +200,7 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     const SessionPtr quick = t.controller().arrSessions().at(1);
     QVERIFY(quick->startTime().has_value());
     QVERIFY(!quick->projectIDref().has_value());
-    QVERIFY(t.window().sessionStatus()->entryTexts().value(0).startsWith("Quick timer session"));
+    QVERIFY(t.window().sessionStatus()->entryTexts().value(0).endsWith("Quick timer session"));
 
     QVERIFY(typeIntoCell(sessions, cellAt(sessions, 1, kSessionColumns, "clientName"),
                          "Blue Heron Cafe"));
