@@ -1,5 +1,6 @@
 #include "format/keyed_archive.h"
 
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "format/keyed_archive_common.h"
+#include "format/keyed_archive_keep.h"
 #include "format/keyed_archive_scan.h"
 #include "format/plist_binary_reader.h"
 
@@ -18,6 +20,7 @@ namespace billable {
 using keyed_archive_detail::clearUpperVectorState;
 using keyed_archive_detail::kArchiverName;
 using keyed_archive_detail::sameKey;
+using plist_detail::ArchivedValueKeeper;
 using plist_detail::BinaryObject;
 using plist_detail::BinaryPlistReader;
 using plist_detail::ObjectKind;
@@ -92,6 +95,12 @@ struct KeyedUnarchiver::Impl {
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
     bool uniqueKeys = true;  // no key of the current record appears twice
+    // Which fields of the current record a decode asked for: the first 64 by bit, any beyond in
+    // the vector. What nothing asked for (but "$class") is a key the record does not know.
+    std::uint64_t askedFor = 0;
+    std::vector<bool> askedForBeyond;
+    // The values of unknown keys, kept for writing back; made when the first one is met.
+    std::unique_ptr<ArchivedValueKeeper> keeper;
 
     std::unordered_map<std::uint64_t, std::string> classNames;  // class entry -> "$classname"
     std::uint64_t lastClassUid = UINT64_MAX;
@@ -353,6 +362,8 @@ struct KeyedUnarchiver::Impl {
         try {
             charge(512);
             cursor = 0;
+            askedFor = 0;
+            askedForBeyond.clear();
             if (const ScannedRecord* record = scannedRecord(index)) {
                 current = {record->fields.data(), record->fieldCount};
                 uniqueKeys = record->uniqueKeys;
@@ -405,7 +416,65 @@ struct KeyedUnarchiver::Impl {
 
     const Field* findField(std::string_view key) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
-        return findKey(key);
+        const Field* field = findKey(key);
+        if (field) markAskedFor(static_cast<std::size_t>(field - current.data()));
+        return field;
+    }
+
+    void markAskedFor(std::size_t i) {
+        if (i < 64) {
+            askedFor |= std::uint64_t{1} << i;
+            return;
+        }
+        if (askedForBeyond.size() <= i - 64) askedForBeyond.resize(current.size() - 64);
+        askedForBeyond[i - 64] = true;
+    }
+
+    bool wasAskedFor(std::size_t i) const {
+        if (i < 64) return (askedFor >> i) & 1;
+        return i - 64 < askedForBeyond.size() && askedForBeyond[i - 64];
+    }
+
+    // Whether a field other than `i` under the same key was asked for, or comes before `i`: a
+    // key written twice is read once, from whichever field the decode found.
+    bool keyTakenElsewhere(std::size_t i) const {
+        for (std::size_t k = 0; k < current.size(); ++k) {
+            if (k != i && current[k].key == current[i].key && (k < i || wasAskedFor(k)))
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view)) {
+        if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
+        const std::size_t n = current.size();
+        // Nearly always every field but "$class" was asked for: one look at each field left.
+        std::uint64_t left = n >= 64 ? ~askedFor : ~askedFor & ((std::uint64_t{1} << n) - 1);
+        bool any = false;
+        while (left != 0 && !any) {
+            any = !current[static_cast<std::size_t>(std::countr_zero(left))].isClass;
+            left &= left - 1;
+        }
+        for (std::size_t i = 64; i < n && !any; ++i) any = !wasAskedFor(i) && !current[i].isClass;
+        if (!any) return nullptr;
+
+        std::vector<UnknownKeys::Entry> entries;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Field& field = current[i];
+            if (field.isClass || wasAskedFor(i) || (known && known(field.key))) continue;
+            if (!uniqueKeys && keyTakenElsewhere(i)) continue;
+            if (!keeper) {
+                keeper = std::make_unique<ArchivedValueKeeper>(
+                    reader(), objects, [this](std::uint64_t amount) { charge(amount); });
+            }
+            try {
+                entries.push_back({std::string(field.key), keeper->keep(field.valueRef)});
+            } catch (const ArchiveError& e) {
+                failField(field.key, e.what());
+            }
+        }
+        if (entries.empty()) return nullptr;
+        return std::make_unique<const UnknownKeys>(std::move(entries), keeper->objects());
     }
 
     const Field* findKey(std::string_view key) {
@@ -595,6 +664,11 @@ void KeyedUnarchiver::decodeString(std::string_view key, OptString& out) {
 
 std::optional<double> KeyedUnarchiver::decodeNumber(std::string_view key) {
     return impl_->decodeNumber(key);
+}
+
+std::unique_ptr<const UnknownKeys> KeyedUnarchiver::takeUnknownKeys(
+    bool (*known)(std::string_view key)) {
+    return impl_->takeUnknownKeys(known);
 }
 
 std::size_t KeyedUnarchiver::replacedCharacters() const {

@@ -6,15 +6,15 @@ namespace billable {
 
 namespace {
 
-constexpr std::string_view kStartClockKey = "startClock";
-constexpr std::string_view kTextNotesKey = "textNotes";
+constexpr std::string_view kStartClockKey = Session::kOtherKeys[0];
+constexpr std::string_view kTextNotesKey = Session::kOtherKeys[1];
 
 }  // namespace
 
 Session::Session(RecordContextPtr ctx) : TrackedRecord(std::move(ctx)) {}
 
 Session::Session(const Session& other)
-    : TrackedRecord(other.ctx_),
+    : TrackedRecord(other),
       projectName_(other.projectName_),
       clientName_(other.clientName_),
       sessionDate_(other.sessionDate_),

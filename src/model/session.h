@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace billable {
 class Session : public TrackedRecord<RecordClass::Session> {
 public:
     static constexpr std::string_view kClassName = "Session";
+    // The two button cells' keys: the record's own, never archived.
+    static constexpr std::array<std::string_view, 2> kOtherKeys{"startClock", "textNotes"};
 
     explicit Session(RecordContextPtr ctx);
     Session(const Session& other);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "format/unknown_keys.h"
 #include "model/change_marks.h"
 #include "model/record_context.h"
 
@@ -44,9 +45,9 @@ private:
     T value_{};
 };
 
-// The base of every record: its context, its serial number, and the one way to write its
-// fields. A copy is a new record, with a serial of its own; a record assigned over counts as
-// changed.
+// The base of every record: its context, its serial number, the one way to write its fields, and
+// what its archive held under keys this version does not know. A copy is a new record, with a
+// serial of its own and the same unknown keys; a record assigned over counts as changed.
 template <RecordClass Kind>
 class TrackedRecord {
 public:
@@ -55,12 +56,23 @@ public:
     // Higher for a record made later (see ChangeMarks); 0 without a context.
     std::uint64_t serial() const noexcept { return serial_; }
 
+    // The keys the record was read with that this version does not know, with their values, which
+    // every save writes back after the known keys; null for nearly every record.
+    const UnknownKeys* unknownKeys() const noexcept { return unknownKeys_.get(); }
+    // For a record being read (see fields::decode).
+    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys) {
+        unknownKeys_ = KeptUnknownKeys(std::move(keys));
+    }
+
 protected:
     explicit TrackedRecord(RecordContextPtr ctx) noexcept
         : ctx_(std::move(ctx)), serial_(ctx_ ? ctx_->marks().newSerial() : 0) {}
-    TrackedRecord(const TrackedRecord& other) noexcept : TrackedRecord(other.ctx_) {}
-    TrackedRecord& operator=(const TrackedRecord& other) noexcept {
+    TrackedRecord(const TrackedRecord& other) : TrackedRecord(other.ctx_) {
+        unknownKeys_ = other.unknownKeys_;
+    }
+    TrackedRecord& operator=(const TrackedRecord& other) {
         ctx_ = other.ctx_;
+        unknownKeys_ = other.unknownKeys_;
         touched();
         return *this;
     }
@@ -84,6 +96,7 @@ private:
     }
 
     std::uint64_t serial_;
+    KeptUnknownKeys unknownKeys_;
 };
 
 }  // namespace billable
