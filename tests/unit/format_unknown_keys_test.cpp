@@ -70,6 +70,11 @@ struct Archive {
         Dict& d = objects.at(record).asDictionary();
         d.insert(d.end() - 1, {key, std::move(value)});
     }
+    // Adds `key` before the record's known keys.
+    void fieldFirst(const std::string& key, PlistValue value) {
+        Dict& d = objects.at(record).asDictionary();
+        d.insert(d.begin(), {key, std::move(value)});
+    }
     PlistValue tree() const {
         return PlistValue::dictionary(Dict{{"$version", PlistValue::integer(100000)},
                                            {"$archiver", text("NSKeyedArchiver")},
@@ -196,7 +201,24 @@ const KeptCase kKeptCases[] = {
      [](Archive& a) {
          a.field("subtitle", uid(a.add(text("Zürich – newer"))));
          a.field("reviewer", uid(0));
-         return std::vector<std::string>{"subtitle", "reviewer"};
+         a.field("größe", uid(a.add(text("L"))));  // a key that is not ASCII
+         return std::vector<std::string>{"subtitle", "reviewer", "größe"};
+     }},
+    // More keys than a record's first 64, before and after the known ones.
+    {"seventy_keys_around_the_known_ones",
+     [](Archive& a) {
+         std::vector<std::string> keys;
+         for (int i = 0; i < 70; ++i) {
+             const std::string key = "k" + std::to_string(i);
+             if (i < 66) {
+                 a.fieldFirst(key, PlistValue::integer(i));
+             } else {
+                 a.field(key, PlistValue::integer(i));
+             }
+         }
+         for (int i = 65; i >= 0; --i) keys.push_back("k" + std::to_string(i));
+         for (int i = 66; i < 70; ++i) keys.push_back("k" + std::to_string(i));
+         return keys;
      }},
     {"numbers_and_booleans_in_place_and_as_objects",
      [](Archive& a) {
@@ -364,6 +386,22 @@ TEST(KeptKeysTest, SharedObjectsStaySharedAcrossKeysAndRecords) {
         EXPECT_EQ(r.raw[2].second, written[0].raw[2].second);
         EXPECT_EQ(r.raw[3].second, written[0].raw[2].second);
     }
+}
+
+// A key written twice is read once, from its first field: the second is neither a known key's
+// value nor kept.
+TEST(KeptKeysTest, AKeyWrittenTwiceIsReadAndKeptOnce) {
+    Archive a;
+    a.field("title", uid(a.add(text("second title"))));
+    a.field("extra", PlistValue::integer(1));
+    a.field("extra", PlistValue::integer(2));
+    const std::vector<ReadNote> notes = readNotes(writeBinaryPropertyList(a.tree()));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].title, "Plain title");
+    ASSERT_TRUE(notes[0].unknown);
+    ASSERT_EQ(notes[0].unknown->entries().size(), 1u);
+    EXPECT_EQ(notes[0].unknown->entries()[0].key, "extra");
+    EXPECT_EQ(notes[0].unknown->entries()[0].value, PlistValue::integer(1));
 }
 
 struct RefusedCase {
