@@ -95,10 +95,9 @@ struct KeyedUnarchiver::Impl {
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
     bool uniqueKeys = true;  // no key of the current record appears twice
-    // Which fields of the current record a decode asked for: the first 64 by bit, any beyond in
-    // the vector. What nothing asked for (but "$class") is a key the record does not know.
+    // Which of the first 64 fields of the current record a decode asked for: when every field
+    // but "$class" was, the record has no unknown keys.
     std::uint64_t askedFor = 0;
-    std::vector<bool> askedForBeyond;
     // The values of unknown keys, kept for writing back; made when the first one is met.
     std::unique_ptr<ArchivedValueKeeper> keeper;
 
@@ -363,7 +362,6 @@ struct KeyedUnarchiver::Impl {
             charge(512);
             cursor = 0;
             askedFor = 0;
-            askedForBeyond.clear();
             if (const ScannedRecord* record = scannedRecord(index)) {
                 current = {record->fields.data(), record->fieldCount};
                 uniqueKeys = record->uniqueKeys;
@@ -417,26 +415,17 @@ struct KeyedUnarchiver::Impl {
     const Field* findField(std::string_view key) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
         const Field* field = findKey(key);
-        if (field) markAskedFor(static_cast<std::size_t>(field - current.data()));
+        if (field) {
+            const auto i = static_cast<std::size_t>(field - current.data());
+            if (i < 64) askedFor |= std::uint64_t{1} << i;
+        }
         return field;
     }
 
-    void markAskedFor(std::size_t i) {
-        if (i < 64) {
-            askedFor |= std::uint64_t{1} << i;
-            return;
-        }
-        if (askedForBeyond.size() <= i - 64) askedForBeyond.resize(current.size() - 64);
-        askedForBeyond[i - 64] = true;
-    }
+    bool wasAskedFor(std::size_t i) const { return i < 64 && ((askedFor >> i) & 1); }
 
-    bool wasAskedFor(std::size_t i) const {
-        if (i < 64) return (askedFor >> i) & 1;
-        return i - 64 < askedForBeyond.size() && askedForBeyond[i - 64];
-    }
-
-    // Whether a field other than `i` under the same key was asked for, or comes before `i`: a
-    // key written twice is read once, from whichever field the decode found.
+    // Whether a field other than `i` under the same key comes before `i` or was asked for: a key
+    // written twice is read once, from whichever field the decode found.
     bool keyTakenElsewhere(std::size_t i) const {
         for (std::size_t k = 0; k < current.size(); ++k) {
             if (k != i && current[k].key == current[i].key && (k < i || wasAskedFor(k)))
@@ -448,14 +437,13 @@ struct KeyedUnarchiver::Impl {
     std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view)) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
         const std::size_t n = current.size();
-        // Nearly always every field but "$class" was asked for: one look at each field left.
-        std::uint64_t left = n >= 64 ? ~askedFor : ~askedFor & ((std::uint64_t{1} << n) - 1);
-        bool any = false;
-        while (left != 0 && !any) {
+        // Nearly always every field but "$class" was asked for: one look at each field left, and
+        // nothing more. (A record of more than 64 fields is looked at key by key.)
+        const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        bool any = n > 64;
+        for (std::uint64_t left = all & ~askedFor; left != 0 && !any; left &= left - 1) {
             any = !current[static_cast<std::size_t>(std::countr_zero(left))].isClass;
-            left &= left - 1;
         }
-        for (std::size_t i = 64; i < n && !any; ++i) any = !wasAskedFor(i) && !current[i].isClass;
         if (!any) return nullptr;
 
         std::vector<UnknownKeys::Entry> entries;

@@ -75,6 +75,10 @@ struct Archive {
         Dict& d = objects.at(record).asDictionary();
         d.insert(d.begin(), {key, std::move(value)});
     }
+    // Adds `key` after the record's "$class" (where keys sorted by name put every other key).
+    void fieldLast(const std::string& key, PlistValue value) {
+        objects.at(record).asDictionary().emplace_back(key, std::move(value));
+    }
     PlistValue tree() const {
         return PlistValue::dictionary(Dict{{"$version", PlistValue::integer(100000)},
                                            {"$archiver", text("NSKeyedArchiver")},
@@ -202,7 +206,14 @@ const KeptCase kKeptCases[] = {
          a.field("subtitle", uid(a.add(text("Zürich – newer"))));
          a.field("reviewer", uid(0));
          a.field("größe", uid(a.add(text("L"))));  // a key that is not ASCII
+         a.field("scratch", uid(a.add(text("left behind"))));  // the reader's own, unread
          return std::vector<std::string>{"subtitle", "reviewer", "größe"};
+     }},
+    // Keys sorted by name, as some archivers write them, put "$class" first.
+    {"the_one_key_after_the_class",
+     [](Archive& a) {
+         a.fieldLast("zone", uid(a.add(text("after the class"))));
+         return std::vector<std::string>{"zone"};
      }},
     // More keys than a record's first 64, before and after the known ones.
     {"seventy_keys_around_the_known_ones",
@@ -296,11 +307,10 @@ const KeptCase kKeptCases[] = {
 class KeptKeys : public testing::TestWithParam<KeptCase> {};
 
 // Read from binary and from XML, written, and read and written again: the keys come after the
-// known ones, in their order, with the same values, objects, classes and references; the
-// reader's own key it does not read is left behind.
+// known ones, in their order, with the same values, objects, classes and references; a key of
+// the reader's own that it does not read is left behind.
 TEST_P(KeptKeys, AreWrittenBackAfterTheKnownKeys) {
     Archive a;
-    a.field("scratch", uid(a.add(text("left behind"))));
     const std::vector<std::string> added = GetParam().add(a);
     const std::vector<RecordView> original = records(a.tree());
     std::vector<std::string> expectedKeys{"title", "when"};
