@@ -420,7 +420,7 @@ void KeyedArchiver::encodeDate(std::string_view key, const OptDate& value) {
 void KeyedArchiver::encodeUnknownKeys(const UnknownKeys& unknown) {
     Impl& d = *impl_;
     d.requireRecord("encodeUnknownKeys");
-    const std::size_t table = d.keptTableOf(unknown.sharedObjects());
+    const std::size_t table = d.keptTableOf(unknown.objects());
     for (const UnknownKeys::Entry& entry : unknown.entries()) {
         d.keys.push_back(d.plist.string(entry.key));
         d.values.push_back(d.keptValue(table, entry.value));

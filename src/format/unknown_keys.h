@@ -37,8 +37,7 @@ public:
         : entries_(std::move(entries)), objects_(std::move(objects)) {}
 
     const std::vector<Entry>& entries() const { return entries_; }
-    const KeptObjects& objects() const { return *objects_; }
-    const std::shared_ptr<const KeptObjects>& sharedObjects() const { return objects_; }
+    const std::shared_ptr<const KeptObjects>& objects() const { return objects_; }
 
 private:
     std::vector<Entry> entries_;

@@ -205,7 +205,7 @@ const KeptCase kKeptCases[] = {
      [](Archive& a) {
          a.field("subtitle", uid(a.add(text("Zürich – newer"))));
          a.field("reviewer", uid(0));
-         a.field("größe", uid(a.add(text("L"))));  // a key that is not ASCII
+         a.field("größe", uid(a.add(text("L"))));              // a key that is not ASCII
          a.field("scratch", uid(a.add(text("left behind"))));  // the reader's own, unread
          return std::vector<std::string>{"subtitle", "reviewer", "größe"};
      }},
