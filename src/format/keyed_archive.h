@@ -95,12 +95,12 @@ public:
     // nothing when the key is missing or holds anything else.
     std::optional<double> decodeNumber(std::string_view key);
 
-    // Once a record has decoded its fields: the keys of the current record that `known` does not
-    // name (it names every key of the record's own, read or not: those are left behind) and that
-    // are not "$class", with their values kept as the archive held them, so that the record can
-    // write them back; nothing when there are none, as for nearly every record, which costs a
-    // look at the fields no decode asked for. Throws ArchiveError for a value that cannot be kept
-    // (a reference to no object, say), like any other damage.
+    // The keys of the current record that `known` does not name (it names every key of the
+    // record's own, read or not: those are left behind) and that are not "$class", with their
+    // values kept as the archive held them, so that the record can write them back; nothing when
+    // there are none, as for nearly every record (which costs a look at each key). A key written
+    // twice is kept once, from its first field. Throws ArchiveError for a value that cannot be
+    // kept (a reference to no object, say), like any other damage.
     std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view key));
 
     // Unpaired surrogates met in the texts read so far, each read as U+FFFD.

@@ -1,6 +1,6 @@
 #include "format/keyed_archive.h"
 
-#include <bit>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <span>
@@ -95,9 +95,15 @@ struct KeyedUnarchiver::Impl {
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
     bool uniqueKeys = true;  // no key of the current record appears twice
-    // Which of the first 64 fields of the current record a decode asked for: when every field
-    // but "$class" was, the record has no unknown keys.
-    std::uint64_t askedFor = 0;
+    // What tells quickly that a record holds no unknown keys, as nearly every record does: the
+    // records one archiver writes share their key objects, so a record whose keys are the key
+    // objects of one found to hold none holds none either. Kept for one test of the records' own
+    // keys: the layouts of such records as the scanners numbered them (one for each scanner),
+    // and the key objects of the last such record, for records read the general way.
+    bool (*plainKnown)(std::string_view) = nullptr;
+    std::array<std::uint64_t, 2> plainLayouts{};
+    std::vector<std::uint64_t> plainKeyRefs;
+    std::uint64_t layout = 0;  // of the current record; 0 when read the general way
     // The values of unknown keys, kept for writing back; made when the first one is met.
     std::unique_ptr<ArchivedValueKeeper> keeper;
 
@@ -361,10 +367,11 @@ struct KeyedUnarchiver::Impl {
         try {
             charge(512);
             cursor = 0;
-            askedFor = 0;
+            layout = 0;
             if (const ScannedRecord* record = scannedRecord(index)) {
                 current = {record->fields.data(), record->fieldCount};
                 uniqueKeys = record->uniqueKeys;
+                layout = record->layout;
                 std::string recordClass = classNameAt(record->classRef);
                 inRecord = true;
                 return recordClass;
@@ -414,43 +421,50 @@ struct KeyedUnarchiver::Impl {
 
     const Field* findField(std::string_view key) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
-        const Field* field = findKey(key);
-        if (field) {
-            const auto i = static_cast<std::size_t>(field - current.data());
-            if (i < 64) askedFor |= std::uint64_t{1} << i;
-        }
-        return field;
+        return findKey(key);
     }
 
-    bool wasAskedFor(std::size_t i) const { return i < 64 && ((askedFor >> i) & 1); }
+    bool hasPlainKeys(bool (*known)(std::string_view)) const {
+        if (known != plainKnown) return false;
+        if (layout != 0) return layout == plainLayouts[0] || layout == plainLayouts[1];
+        if (current.size() != plainKeyRefs.size()) return false;
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            if (current[i].keyRef != plainKeyRefs[i]) return false;
+        }
+        return true;
+    }
 
-    // Whether a field other than `i` under the same key comes before `i` or was asked for: a key
-    // written twice is read once, from whichever field the decode found.
-    bool keyTakenElsewhere(std::size_t i) const {
-        for (std::size_t k = 0; k < current.size(); ++k) {
-            if (k != i && current[k].key == current[i].key && (k < i || wasAskedFor(k)))
-                return true;
+    void rememberPlainKeys(bool (*known)(std::string_view)) {
+        if (known != plainKnown) {
+            plainKnown = known;
+            plainLayouts = {};
+            plainKeyRefs.clear();
+        }
+        if (layout != 0) {
+            plainLayouts[1] = plainLayouts[0];
+            plainLayouts[0] = layout;
+        } else {
+            plainKeyRefs.clear();
+            for (const Field& field : current) plainKeyRefs.push_back(field.keyRef);
+        }
+    }
+
+    // Whether a field before `i` has the same key: a key written twice is kept once.
+    bool keyMetBefore(std::size_t i) const {
+        for (std::size_t k = 0; k < i; ++k) {
+            if (current[k].key == current[i].key) return true;
         }
         return false;
     }
 
     std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view)) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
+        if (hasPlainKeys(known)) return nullptr;
         const std::size_t n = current.size();
-        // Nearly always every field but "$class" was asked for: one look at each field left, and
-        // nothing more. (A record of more than 64 fields is looked at key by key.)
-        const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        bool any = n > 64;
-        for (std::uint64_t left = all & ~askedFor; left != 0 && !any; left &= left - 1) {
-            any = !current[static_cast<std::size_t>(std::countr_zero(left))].isClass;
-        }
-        if (!any) return nullptr;
-
         std::vector<UnknownKeys::Entry> entries;
         for (std::size_t i = 0; i < n; ++i) {
             const Field& field = current[i];
-            if (field.isClass || wasAskedFor(i) || (known && known(field.key))) continue;
-            if (!uniqueKeys && keyTakenElsewhere(i)) continue;
+            if (field.isClass || known(field.key) || (!uniqueKeys && keyMetBefore(i))) continue;
             if (!keeper) {
                 keeper = std::make_unique<ArchivedValueKeeper>(
                     reader(), objects, [this](std::uint64_t amount) { charge(amount); });
@@ -461,7 +475,10 @@ struct KeyedUnarchiver::Impl {
                 failField(field.key, e.what());
             }
         }
-        if (entries.empty()) return nullptr;
+        if (entries.empty()) {
+            rememberPlainKeys(known);
+            return nullptr;
+        }
         return std::make_unique<const UnknownKeys>(std::move(entries), keeper->objects());
     }
 

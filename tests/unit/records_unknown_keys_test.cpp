@@ -252,5 +252,33 @@ TEST_F(UnknownKeysTest, ListsSavedFromWhereTheyLeftOffKeepTheNewerKeys) {
     EXPECT_EQ(view.keys.at(1501).size(), 10u);  // eight, "newerShared", "$class"
 }
 
+// A long list, read ahead on a second thread, whose records with newer keys and without them
+// alternate in runs: each record keeps exactly the keys it was written with.
+TEST_F(UnknownKeysTest, RecordsWithAndWithoutNewerKeysMixedInALongList) {
+    SessionList plain;
+    for (int n = 0; n < 3000; ++n) {
+        auto s = Session::create(ctx);
+        s->setSessionID("S" + std::to_string(n));
+        plain.push_back(s);
+    }
+    EditedFile newer(encodeRecordList("sessions", plain));
+    const std::vector<std::uint64_t> uids = newer.recordUids();
+    const auto hasNewer = [](std::size_t n) { return (n / 3) % 4 == 1 || n % 500 == 499; };
+    for (std::size_t n = 0; n < uids.size(); ++n) {
+        if (hasNewer(n)) newer.addKey(uids[n], "newer", PlistValue::integer(static_cast<int>(n)));
+    }
+    for (const std::string& bytes : {newer.binary(), writeXmlPropertyList(newer.tree)}) {
+        const SessionList loaded = decodeRecordList<Session>(bytes, "sessions", ctx);
+        ASSERT_EQ(loaded.size(), 3000u);
+        for (std::size_t n = 0; n < loaded.size(); ++n) {
+            ASSERT_EQ(loaded[n]->unknownKeys() != nullptr, hasNewer(n)) << n;
+            if (hasNewer(n)) {
+                EXPECT_EQ(loaded[n]->unknownKeys()->entries().at(0).value,
+                          PlistValue::integer(static_cast<int>(n)));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace billable
