@@ -460,6 +460,12 @@ struct KeyedUnarchiver::Impl {
     std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view)) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
         if (hasPlainKeys(known)) return nullptr;
+        return unknownKeysOfRecord(known);
+    }
+
+    // Looks at every key of the current record.
+    [[gnu::noinline]] std::unique_ptr<const UnknownKeys> unknownKeysOfRecord(
+        bool (*known)(std::string_view)) {
         const std::size_t n = current.size();
         std::vector<UnknownKeys::Entry> entries;
         for (std::size_t i = 0; i < n; ++i) {

@@ -61,21 +61,27 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // What the archive held under keys this version does not know (see HoldsUnknownKeys).
+    const UnknownKeys* unknownKeys() const noexcept;
+    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys);
+
     // The archived fields, in archive order (see model/field_table.h); the two button cells are
     // handled by the record itself.
     static constexpr auto fieldTable();
 
 private:
-    // The two button cells are seldom set; kept apart, they do not make every session larger.
-    struct ButtonCells {
+    // What few sessions hold, kept apart so that it does not make every session larger: the two
+    // button cells, seldom set, and the keys of a newer version.
+    struct Extras {
         Value startClock, textNotes;
+        KeptUnknownKeys unknownKeys;
     };
-    ButtonCells& buttonCells();
+    Extras& extras();
 
     Tracked<OptString> projectName_, clientName_;
     Tracked<OptDate> sessionDate_, startTime_, endTime_;
     Tracked<OptString> txtNotes_, projectIDref_, sessionID_;
-    std::unique_ptr<ButtonCells> buttons_;
+    std::unique_ptr<Extras> extras_;
 };
 constexpr auto Session::fieldTable() {
     using S = Session;

@@ -45,9 +45,9 @@ private:
     T value_{};
 };
 
-// The base of every record: its context, its serial number, the one way to write its fields, and
-// what its archive held under keys this version does not know. A copy is a new record, with a
-// serial of its own and the same unknown keys; a record assigned over counts as changed.
+// The base of every record: its context, its serial number, and the one way to write its
+// fields. A copy is a new record, with a serial of its own; a record assigned over counts as
+// changed.
 template <RecordClass Kind>
 class TrackedRecord {
 public:
@@ -56,23 +56,12 @@ public:
     // Higher for a record made later (see ChangeMarks); 0 without a context.
     std::uint64_t serial() const noexcept { return serial_; }
 
-    // The keys the record was read with that this version does not know, with their values, which
-    // every save writes back after the known keys; null for nearly every record.
-    const UnknownKeys* unknownKeys() const noexcept { return unknownKeys_.get(); }
-    // For a record being read (see fields::decode).
-    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys) {
-        unknownKeys_ = KeptUnknownKeys(std::move(keys));
-    }
-
 protected:
     explicit TrackedRecord(RecordContextPtr ctx) noexcept
         : ctx_(std::move(ctx)), serial_(ctx_ ? ctx_->marks().newSerial() : 0) {}
-    TrackedRecord(const TrackedRecord& other) : TrackedRecord(other.ctx_) {
-        unknownKeys_ = other.unknownKeys_;
-    }
-    TrackedRecord& operator=(const TrackedRecord& other) {
+    TrackedRecord(const TrackedRecord& other) noexcept : TrackedRecord(other.ctx_) {}
+    TrackedRecord& operator=(const TrackedRecord& other) noexcept {
         ctx_ = other.ctx_;
-        unknownKeys_ = other.unknownKeys_;
         touched();
         return *this;
     }
@@ -96,6 +85,21 @@ private:
     }
 
     std::uint64_t serial_;
+};
+
+// What a record's archive held under keys this version does not know, with their values, which
+// every save writes back after the known keys (see fields::decode and fields::encode): nothing for
+// nearly every record. A copy of a record copies them. (A session keeps them with its other
+// seldom-used values, so that the many sessions without them are no larger.)
+class HoldsUnknownKeys {
+public:
+    const UnknownKeys* unknownKeys() const noexcept { return unknownKeys_.get(); }
+    // For a record being read.
+    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys) {
+        unknownKeys_ = KeptUnknownKeys(std::move(keys));
+    }
+
+private:
     KeptUnknownKeys unknownKeys_;
 };
 
