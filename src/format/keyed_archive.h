@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "format/plist.h"
+#include "format/unknown_keys.h"
 #include "platform/value.h"
 
 // Keyed archives in the NSKeyedArchiver layout (see design.md, "Keyed archive layout"), written as
@@ -39,6 +40,10 @@ public:
     void beginRecord(std::string_view className);
     void encodeString(std::string_view key, const OptString& value);
     void encodeDate(std::string_view key, const OptDate& value);
+    // The keys a record was read with and does not know, with their values, after its own: the
+    // objects they refer to are written as they were read, an object shared by several records
+    // once (see KeyedUnarchiver::takeUnknownKeys).
+    void encodeUnknownKeys(const UnknownKeys& unknown);
     void endRecord();
 
     // The leading bytes of the archive, as far as they are written, so that they can be stored
@@ -89,6 +94,14 @@ public:
     // An amount stored as a number (an integer or a real) rather than as a text: the number;
     // nothing when the key is missing or holds anything else.
     std::optional<double> decodeNumber(std::string_view key);
+
+    // The keys of the current record that `known` does not name (it names every key of the
+    // record's own, read or not: those are left behind) and that are not "$class", with their
+    // values kept as the archive held them, so that the record can write them back; nothing when
+    // there are none, as for nearly every record (which costs a look at each key). A key written
+    // twice is kept once, from its first field. Throws ArchiveError for a value that cannot be
+    // kept (a reference to no object, say), like any other damage.
+    std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view key));
 
     // Unpaired surrogates met in the texts read so far, each read as U+FFFD.
     std::size_t replacedCharacters() const;

@@ -16,6 +16,13 @@ namespace {
 // How far ahead of the record being scanned its successors' bytes are asked for.
 constexpr std::size_t kPrefetchBytes = 2048;
 
+// A number no layout of any scanner had before (the reader and the thread reading ahead have a
+// scanner each).
+std::uint64_t newLayoutNumber() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // The text of the ASCII string object `ref`; false for anything else.
 bool asciiString(const BinaryPlistReader& reader, std::uint64_t ref, std::string_view& text) {
     return reader.asciiAt(ref, text);
@@ -104,6 +111,7 @@ bool RecordScanner::readKeys(const BinaryObject& record, ScannedRecord& out) {
     if (!layoutKeys_.empty() && keyRefs == layoutKeys_) {
         for (std::uint32_t i = 0; i < out.fieldCount; ++i) out.fields[i] = layout_[i];
         out.uniqueKeys = layoutUnique_;
+        out.layout = layoutNumber_;
         return true;
     }
     layoutKeys_ = {};
@@ -125,6 +133,8 @@ bool RecordScanner::readKeys(const BinaryObject& record, ScannedRecord& out) {
     }
     out.uniqueKeys = layoutUnique_;
     layoutKeys_ = keyRefs;
+    layoutNumber_ = newLayoutNumber();
+    out.layout = layoutNumber_;
     return true;
 }
 

@@ -37,6 +37,10 @@ struct ScannedRecord {
     bool uniqueKeys = true;  // no key appears twice
     std::uint32_t fieldCount = 0;
     std::uint64_t classRef = 0;  // the value of the first "$class" key
+    // The same for every record whose keys are the same key objects in the same order, and for no
+    // other (records of one archiver share their key objects): whatever depends on the keys alone
+    // holds for every record of a layout.
+    std::uint64_t layout = 0;
     std::array<ScannedField, kMaxFields> fields;
 };
 
@@ -76,6 +80,7 @@ private:
     std::string_view layoutKeys_;
     std::vector<ScannedField> layout_;
     bool layoutUnique_ = true;
+    std::uint64_t layoutNumber_ = 0;
     DateLayout dateLayout_;
     bool dateLayoutTried_ = false;
     // What value references resolved to, direct-mapped by reference.

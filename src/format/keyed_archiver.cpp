@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,35 @@ struct RecentValuesHeld {
     RecentValuesHeld& operator=(const RecentValuesHeld&) = delete;
     ~RecentValuesHeld() { RecentValues::giveBack(std::move(values)); }
 };
+
+// The class chain the archiver writes for a class of this name.
+std::vector<std::string_view> classChainOf(std::string_view name) {
+    std::vector<std::string_view> chain{name};
+    if (name == "NSMutableDictionary") chain.push_back("NSDictionary");
+    if (name == "NSMutableArray") chain.push_back("NSArray");
+    chain.push_back("NSObject");
+    return chain;
+}
+
+// Whether a kept object is a class entry {"$classname": name, "$classes": chain} whose chain is the
+// one this archiver writes for that name; its name then.
+std::optional<std::string_view> plainClassEntry(const PlistValue& object) {
+    if (!object.is(PlistValue::Type::Dictionary) || object.asDictionary().size() != 2)
+        return std::nullopt;
+    const PlistValue* name = object.find("$classname");
+    const PlistValue* classes = object.find("$classes");
+    if (!name || !classes || !name->is(PlistValue::Type::String) ||
+        !classes->is(PlistValue::Type::Array))
+        return std::nullopt;
+    const std::vector<std::string_view> chain = classChainOf(name->asString());
+    const PlistValue::Array& written = classes->asArray();
+    if (written.size() != chain.size()) return std::nullopt;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (!written[i].is(PlistValue::Type::String) || written[i].asString() != chain[i])
+            return std::nullopt;
+    }
+    return std::string_view(name->asString());
+}
 
 // The reference width a list of `count` records is written with from its start; 0 for a short
 // list, whose references are narrowed once it is finished.
@@ -192,10 +222,8 @@ struct KeyedArchiver::Impl {
         for (const auto& [known, entry] : classEntries) {
             if (known == name) return entry;
         }
-        std::vector<Ref> chain{plist.string(name)};
-        if (name == "NSMutableDictionary") chain.push_back(plist.string("NSDictionary"));
-        if (name == "NSMutableArray") chain.push_back(plist.string("NSArray"));
-        chain.push_back(plist.string("NSObject"));
+        std::vector<Ref> chain;
+        for (const std::string_view link : classChainOf(name)) chain.push_back(plist.string(link));
         const Ref keyRefs[] = {plist.string("$classname"), plist.string("$classes")};
         const Ref valueRefs[] = {plist.string(name), plist.array(chain)};
         const std::uint32_t entry = newEntry(plist.dictionary(keyRefs, valueRefs));
@@ -238,6 +266,90 @@ struct KeyedArchiver::Impl {
         refs.reserve(list.size());
         for (const std::uint32_t entry : list) refs.push_back(plist.newUid(entry));
         return plist.array(refs);
+    }
+
+    // ---- values kept from a file read (see format/unknown_keys.h)
+
+    // A table of kept objects met while writing, and the entry each of its objects was given:
+    // an object several records refer to is written once.
+    struct KeptTable {
+        std::shared_ptr<const KeptObjects> objects;
+        std::vector<std::uint32_t> entries;  // per kept object: 1 + its entry; 0 before written
+    };
+    std::vector<KeptTable> keptTables;  // one for each file the records were read from
+    std::vector<std::pair<std::size_t, std::size_t>> keptToWrite;  // table, object
+
+    std::size_t keptTableOf(const std::shared_ptr<const KeptObjects>& objects) {
+        for (std::size_t t = keptTables.size(); t-- > 0;) {
+            if (keptTables[t].objects == objects) return t;
+        }
+        keptTables.push_back({objects, std::vector<std::uint32_t>(objects->entries.size(), 0)});
+        return keptTables.size() - 1;
+    }
+
+    // The entry of kept object `index` of table `t`, reserved now and written by
+    // writeKeptObjects: objects that refer to each other, even in a circle, all get entries.
+    // A class entry of the chain this archiver writes is shared with the archiver's own.
+    std::uint32_t keptEntry(std::size_t t, std::uint64_t index) {
+        if (index == 0) return 0;
+        std::uint32_t& entry = keptTables[t].entries.at(static_cast<std::size_t>(index));
+        if (entry != 0) return entry - 1;
+        const PlistValue& object = keptTables[t].objects->entries[static_cast<std::size_t>(index)];
+        std::uint32_t made = 0;
+        if (const std::optional<std::string_view> name = plainClassEntry(object)) {
+            made = classEntry(*name);
+        } else {
+            made = newEntry(0);
+            keptToWrite.emplace_back(t, static_cast<std::size_t>(index));
+        }
+        keptTables[t].entries[static_cast<std::size_t>(index)] = made + 1;
+        return made;
+    }
+
+    Ref keptValue(std::size_t t, const PlistValue& value) {
+        switch (value.type()) {
+            case PlistValue::Type::String:
+                return plist.string(value.asString());
+            case PlistValue::Type::Integer:
+                return plist.integer(value.asInteger());
+            case PlistValue::Type::Real:
+                return plist.real(value.asReal());
+            case PlistValue::Type::Boolean:
+                return plist.boolean(value.asBoolean());
+            case PlistValue::Type::Date:
+                return plist.date(value.asDate());
+            case PlistValue::Type::Data:
+                return plist.data(value.asString());
+            case PlistValue::Type::Uid:
+                return plist.uid(keptEntry(t, value.asUid()));
+            case PlistValue::Type::Array: {
+                std::vector<Ref> items;
+                items.reserve(value.asArray().size());
+                for (const PlistValue& item : value.asArray()) items.push_back(keptValue(t, item));
+                return plist.array(items);
+            }
+            case PlistValue::Type::Dictionary: {
+                std::vector<Ref> keyRefs, valueRefs;
+                keyRefs.reserve(value.asDictionary().size());
+                valueRefs.reserve(value.asDictionary().size());
+                for (const auto& [k, v] : value.asDictionary()) {
+                    keyRefs.push_back(plist.string(k));
+                    valueRefs.push_back(keptValue(t, v));
+                }
+                return plist.dictionary(keyRefs, valueRefs);
+            }
+        }
+        throw std::logic_error("KeyedArchiver: a kept value of no known type");
+    }
+
+    // Writes the kept objects whose entries were reserved, and those they refer to in turn.
+    void writeKeptObjects() {
+        while (!keptToWrite.empty()) {
+            const auto [t, index] = keptToWrite.back();
+            keptToWrite.pop_back();
+            const std::uint32_t entry = keptTables[t].entries[index] - 1;
+            entries[entry] = keptValue(t, keptTables[t].objects->entries[index]);
+        }
     }
 
     Ref collection(std::initializer_list<std::pair<Ref, Ref>> fields, std::string_view className) {
@@ -303,6 +415,17 @@ void KeyedArchiver::encodeString(std::string_view key, const OptString& value) {
 void KeyedArchiver::encodeDate(std::string_view key, const OptDate& value) {
     impl_->addField(key, value,
                     [this](Date date, KeyInfo& info) { return impl_->dateUid(date, info); });
+}
+
+void KeyedArchiver::encodeUnknownKeys(const UnknownKeys& unknown) {
+    Impl& d = *impl_;
+    d.requireRecord("encodeUnknownKeys");
+    const std::size_t table = d.keptTableOf(unknown.objects());
+    for (const UnknownKeys::Entry& entry : unknown.entries()) {
+        d.keys.push_back(d.plist.string(entry.key));
+        d.values.push_back(d.keptValue(table, entry.value));
+    }
+    d.writeKeptObjects();
 }
 
 void KeyedArchiver::endRecord() {

@@ -1,5 +1,6 @@
 #include "format/keyed_archive.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "format/keyed_archive_common.h"
+#include "format/keyed_archive_keep.h"
 #include "format/keyed_archive_scan.h"
 #include "format/plist_binary_reader.h"
 
@@ -18,6 +20,7 @@ namespace billable {
 using keyed_archive_detail::clearUpperVectorState;
 using keyed_archive_detail::kArchiverName;
 using keyed_archive_detail::sameKey;
+using plist_detail::ArchivedValueKeeper;
 using plist_detail::BinaryObject;
 using plist_detail::BinaryPlistReader;
 using plist_detail::ObjectKind;
@@ -92,6 +95,17 @@ struct KeyedUnarchiver::Impl {
     std::deque<std::string> keyStorage;  // keys that are not ASCII, converted to UTF-8
     std::size_t cursor = 0;
     bool uniqueKeys = true;  // no key of the current record appears twice
+    // What tells quickly that a record holds no unknown keys, as nearly every record does: the
+    // records one archiver writes share their key objects, so a record whose keys are the key
+    // objects of one found to hold none holds none either. Kept for one test of the records' own
+    // keys: the layouts of such records as the scanners numbered them (one for each scanner),
+    // and the key objects of the last such record, for records read the general way.
+    bool (*plainKnown)(std::string_view) = nullptr;
+    std::array<std::uint64_t, 2> plainLayouts{};
+    std::vector<std::uint64_t> plainKeyRefs;
+    std::uint64_t layout = 0;  // of the current record; 0 when read the general way
+    // The values of unknown keys, kept for writing back; made when the first one is met.
+    std::unique_ptr<ArchivedValueKeeper> keeper;
 
     std::unordered_map<std::uint64_t, std::string> classNames;  // class entry -> "$classname"
     std::uint64_t lastClassUid = UINT64_MAX;
@@ -353,9 +367,11 @@ struct KeyedUnarchiver::Impl {
         try {
             charge(512);
             cursor = 0;
+            layout = 0;
             if (const ScannedRecord* record = scannedRecord(index)) {
                 current = {record->fields.data(), record->fieldCount};
                 uniqueKeys = record->uniqueKeys;
+                layout = record->layout;
                 std::string recordClass = classNameAt(record->classRef);
                 inRecord = true;
                 return recordClass;
@@ -406,6 +422,70 @@ struct KeyedUnarchiver::Impl {
     const Field* findField(std::string_view key) {
         if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
         return findKey(key);
+    }
+
+    bool hasPlainKeys(bool (*known)(std::string_view)) const {
+        if (known != plainKnown) return false;
+        if (layout != 0) return layout == plainLayouts[0] || layout == plainLayouts[1];
+        if (current.size() != plainKeyRefs.size()) return false;
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            if (current[i].keyRef != plainKeyRefs[i]) return false;
+        }
+        return true;
+    }
+
+    void rememberPlainKeys(bool (*known)(std::string_view)) {
+        if (known != plainKnown) {
+            plainKnown = known;
+            plainLayouts = {};
+            plainKeyRefs.clear();
+        }
+        if (layout != 0) {
+            plainLayouts[1] = plainLayouts[0];
+            plainLayouts[0] = layout;
+        } else {
+            plainKeyRefs.clear();
+            for (const Field& field : current) plainKeyRefs.push_back(field.keyRef);
+        }
+    }
+
+    // Whether a field before `i` has the same key: a key written twice is kept once.
+    bool keyMetBefore(std::size_t i) const {
+        for (std::size_t k = 0; k < i; ++k) {
+            if (current[k].key == current[i].key) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<const UnknownKeys> takeUnknownKeys(bool (*known)(std::string_view)) {
+        if (!inRecord) throw std::logic_error("KeyedUnarchiver: decoding outside a record");
+        if (hasPlainKeys(known)) return nullptr;
+        return unknownKeysOfRecord(known);
+    }
+
+    // Looks at every key of the current record.
+    [[gnu::noinline]] std::unique_ptr<const UnknownKeys> unknownKeysOfRecord(
+        bool (*known)(std::string_view)) {
+        const std::size_t n = current.size();
+        std::vector<UnknownKeys::Entry> entries;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Field& field = current[i];
+            if (field.isClass || known(field.key) || (!uniqueKeys && keyMetBefore(i))) continue;
+            if (!keeper) {
+                keeper = std::make_unique<ArchivedValueKeeper>(
+                    reader(), objects, [this](std::uint64_t amount) { charge(amount); });
+            }
+            try {
+                entries.push_back({std::string(field.key), keeper->keep(field.valueRef)});
+            } catch (const ArchiveError& e) {
+                failField(field.key, e.what());
+            }
+        }
+        if (entries.empty()) {
+            rememberPlainKeys(known);
+            return nullptr;
+        }
+        return std::make_unique<const UnknownKeys>(std::move(entries), keeper->objects());
     }
 
     const Field* findKey(std::string_view key) {
@@ -595,6 +675,11 @@ void KeyedUnarchiver::decodeString(std::string_view key, OptString& out) {
 
 std::optional<double> KeyedUnarchiver::decodeNumber(std::string_view key) {
     return impl_->decodeNumber(key);
+}
+
+std::unique_ptr<const UnknownKeys> KeyedUnarchiver::takeUnknownKeys(
+    bool (*known)(std::string_view key)) {
+    return impl_->takeUnknownKeys(known);
 }
 
 std::size_t KeyedUnarchiver::replacedCharacters() const {

@@ -13,7 +13,7 @@
 namespace billable {
 
 // One customer: a company with a contact person, an address and a phone number.
-class Client : public TrackedRecord<RecordClass::Client> {
+class Client : public TrackedRecord<RecordClass::Client>, public HoldsUnknownKeys {
 public:
     static constexpr std::string_view kClassName = "Client";
 

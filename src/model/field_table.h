@@ -273,16 +273,33 @@ void write(R& record, std::string_view key, const Value& value, Log& log) {
         keys::logUnknownKey(log, R::kClassName, key);
 }
 
-// Reads every archived field of the record the unarchiver is positioned on.
+// Whether `key` is one of R's own: a field of its table, archived or not, or one of the keys it
+// answers by itself (R::kOtherKeys). The archive's values under R's own keys that R does not
+// read are left behind; values under any other key are kept and written back.
+template <class R>
+bool ownsKey(std::string_view key) {
+    if constexpr (requires { R::kOtherKeys; }) {
+        for (const std::string_view other : R::kOtherKeys) {
+            if (other == key) return true;
+        }
+    }
+    return withField<R>(key, [](const auto&) {});
+}
+
+// Reads every archived field of the record the unarchiver is positioned on, and keeps what the
+// record holds under keys R does not know.
 template <class R>
 void decode(R& record, KeyedUnarchiver& coder) {
     forEach<R>([&](const auto& f) { decodeField(record, f, coder); });
+    if (auto unknown = coder.takeUnknownKeys(&ownsKey<R>))
+        record.keepUnknownKeys(std::move(unknown));
 }
 
-// Writes every archived field, in table order.
+// Writes every archived field, in table order, then the unknown keys the record was read with.
 template <class R>
 void encode(const R& record, KeyedArchiver& coder) {
     forEach<R>([&](const auto& f) { encodeField(record, f, coder); });
+    if (const UnknownKeys* unknown = record.unknownKeys()) coder.encodeUnknownKeys(*unknown);
 }
 
 // Calls f(key, value) for every field, archived or not, in table order (see valueIn).

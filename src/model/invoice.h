@@ -14,7 +14,7 @@ namespace billable {
 
 // The bill for one project: texts copied from the project at creation and five amounts, each
 // with a money-text mirror kept in step by the amount's setter.
-class Invoice : public TrackedRecord<RecordClass::Invoice> {
+class Invoice : public TrackedRecord<RecordClass::Invoice>, public HoldsUnknownKeys {
 public:
     static constexpr std::string_view kClassName = "Invoice";
 

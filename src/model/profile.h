@@ -13,7 +13,7 @@
 namespace billable {
 
 // The user's own business details, printed at the head of every invoice.
-class Profile : public TrackedRecord<RecordClass::Profile> {
+class Profile : public TrackedRecord<RecordClass::Profile>, public HoldsUnknownKeys {
 public:
     static constexpr std::string_view kClassName = "Profile";
 

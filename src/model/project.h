@@ -13,7 +13,7 @@
 namespace billable {
 
 // One piece of work done for one client.
-class Project : public TrackedRecord<RecordClass::Project> {
+class Project : public TrackedRecord<RecordClass::Project>, public HoldsUnknownKeys {
 public:
     static constexpr std::string_view kClassName = "Project";
 

@@ -6,8 +6,8 @@ namespace billable {
 
 namespace {
 
-constexpr std::string_view kStartClockKey = "startClock";
-constexpr std::string_view kTextNotesKey = "textNotes";
+constexpr std::string_view kStartClockKey = Session::kOtherKeys[0];
+constexpr std::string_view kTextNotesKey = Session::kOtherKeys[1];
 
 }  // namespace
 
@@ -23,7 +23,7 @@ Session::Session(const Session& other)
       txtNotes_(other.txtNotes_),
       projectIDref_(other.projectIDref_),
       sessionID_(other.sessionID_),
-      buttons_(other.buttons_ ? std::make_unique<ButtonCells>(*other.buttons_) : nullptr) {}
+      extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr) {}
 
 Session& Session::operator=(const Session& other) {
     if (this != &other) *this = Session(other);
@@ -34,17 +34,25 @@ Session::~Session() = default;
 
 const Value& Session::startClock() const {
     static const Value none;
-    return buttons_ ? buttons_->startClock : none;
+    return extras_ ? extras_->startClock : none;
 }
 
 const Value& Session::textNotes() const {
     static const Value none;
-    return buttons_ ? buttons_->textNotes : none;
+    return extras_ ? extras_->textNotes : none;
 }
 
-Session::ButtonCells& Session::buttonCells() {
-    if (!buttons_) buttons_ = std::make_unique<ButtonCells>();
-    return *buttons_;
+const UnknownKeys* Session::unknownKeys() const noexcept {
+    return extras_ ? extras_->unknownKeys.get() : nullptr;
+}
+
+void Session::keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys) {
+    if (keys || extras_) extras().unknownKeys = KeptUnknownKeys(std::move(keys));
+}
+
+Session::Extras& Session::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
 }
 
 std::shared_ptr<Session> Session::create(RecordContextPtr ctx) {
@@ -85,9 +93,9 @@ Value Session::valueForKey(std::string_view key) const {
 
 void Session::setValueForKey(std::string_view key, const Value& value) {
     if (key == kStartClockKey) {
-        buttonCells().startClock = value;
+        extras().startClock = value;
     } else if (key == kTextNotesKey) {
-        buttonCells().textNotes = value;
+        extras().textNotes = value;
     } else {
         fields::write(*this, key, value, ctx_->log());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace billable {
 class Session : public TrackedRecord<RecordClass::Session> {
 public:
     static constexpr std::string_view kClassName = "Session";
+    // The two button cells' keys: the record's own, never archived.
+    static constexpr std::array<std::string_view, 2> kOtherKeys{"startClock", "textNotes"};
 
     explicit Session(RecordContextPtr ctx);
     Session(const Session& other);
@@ -58,21 +61,27 @@ public:
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
 
+    // What the archive held under keys this version does not know (see HoldsUnknownKeys).
+    const UnknownKeys* unknownKeys() const noexcept;
+    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys);
+
     // The archived fields, in archive order (see model/field_table.h); the two button cells are
     // handled by the record itself.
     static constexpr auto fieldTable();
 
 private:
-    // The two button cells are seldom set; kept apart, they do not make every session larger.
-    struct ButtonCells {
+    // What few sessions hold, kept apart so that it does not make every session larger: the two
+    // button cells, seldom set, and the keys of a newer version.
+    struct Extras {
         Value startClock, textNotes;
+        KeptUnknownKeys unknownKeys;
     };
-    ButtonCells& buttonCells();
+    Extras& extras();
 
     Tracked<OptString> projectName_, clientName_;
     Tracked<OptDate> sessionDate_, startTime_, endTime_;
     Tracked<OptString> txtNotes_, projectIDref_, sessionID_;
-    std::unique_ptr<ButtonCells> buttons_;
+    std::unique_ptr<Extras> extras_;
 };
 constexpr auto Session::fieldTable() {
     using S = Session;

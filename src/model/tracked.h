@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "format/unknown_keys.h"
 #include "model/change_marks.h"
 #include "model/record_context.h"
 
@@ -84,6 +85,22 @@ private:
     }
 
     std::uint64_t serial_;
+};
+
+// What a record's archive held under keys this version does not know, with their values, which
+// every save writes back after the known keys (see fields::decode and fields::encode): nothing for
+// nearly every record. A copy of a record copies them. (A session keeps them with its other
+// seldom-used values, so that the many sessions without them are no larger.)
+class HoldsUnknownKeys {
+public:
+    const UnknownKeys* unknownKeys() const noexcept { return unknownKeys_.get(); }
+    // For a record being read.
+    void keepUnknownKeys(std::unique_ptr<const UnknownKeys> keys) {
+        unknownKeys_ = KeptUnknownKeys(std::move(keys));
+    }
+
+private:
+    KeptUnknownKeys unknownKeys_;
 };
 
 }  // namespace billable

@@ -340,6 +340,152 @@ class PlistlibFilesLoad(unittest.TestCase):
             self.assertIsNone(json.loads(result.stdout)["sessions"])
 
 
+def resolved(objects, value, path):
+    """A value of a keyed archive with every reference replaced by what it refers to, so that
+    archives numbered differently compare equal: ("$object", ...) for an object, ("$back", n) for
+    a reference to the object n levels up (a circle), None for the null reference. Dictionaries
+    compare whatever their key order."""
+    if isinstance(value, UID):
+        if value.data == 0:
+            return None
+        if value.data in path:
+            return ("$back", len(path) - path.index(value.data))
+        return ("$object", resolved(objects, objects[value.data], path + (value.data,)))
+    if isinstance(value, dict):
+        return {k: resolved(objects, v, path) for k, v in value.items()}
+    if isinstance(value, list):
+        return [resolved(objects, v, path) for v in value]
+    return value
+
+
+NEWER_KEYS = ["newerNote", "newerCount", "newerHuge", "newerRatio", "newerFlag", "newerStamp",
+              "newerBlob", "newerNothing", "newerDue", "newerTags", "newerRates", "newerAttachment",
+              "newerShared"]
+
+
+def add_newer_keys(archive):
+    """What a newer version of the program adds to every record of a file, each kind of archived
+    value once: texts, numbers, a boolean, dates, data, lists, dictionaries, objects of a class of
+    their own (one of them in a circle), the null reference and an object shared by every record.
+    Returns the archive."""
+    objects = archive["$objects"]
+
+    def add(obj):
+        objects.append(obj)
+        return UID(len(objects) - 1)
+
+    def cls(*chain):
+        return add({"$classes": list(chain) + ["NSObject"], "$classname": chain[0]})
+
+    shared = add({"NS.string": "shared by all", "$class": cls("NSMutableString", "NSString")})
+    root = objects[archive["$top"]["root"].data]
+    lst = objects[root["NS.objects"][0].data]
+    for n, ref in enumerate(lst["NS.objects"]):
+        record = objects[ref.data]
+        cls_ref = record.pop("$class")
+        loop = add(None)
+        objects[loop.data] = {"me": loop, "$class": cls("Loop")}
+        record.update({
+            "newerNote": add("Änderung %d – später" % n),
+            "newerCount": n - 3,
+            "newerHuge": 2 ** 64 - 1,
+            "newerRatio": 0.1,
+            "newerFlag": n % 2 == 0,
+            "newerStamp": datetime.datetime(2026, 5, 17, 8, 30, 0),
+            "newerBlob": bytes([0, 1, 254, 255]),
+            "newerNothing": UID(0),
+            "newerDue": add({"NS.time": 800000000.5, "$class": cls("NSDate")}),
+            "newerTags": add({"NS.objects": [add("a"), UID(0), shared],
+                              "$class": cls("NSMutableArray", "NSArray")}),
+            "newerRates": add({"NS.keys": [add("hour")], "NS.objects": [add(95.5)],
+                               "$class": cls("NSDictionary")}),
+            "newerAttachment": add({"name": add("plan.pdf"), "pages": 12, "loop": loop,
+                                    "data": add({"NS.data": b"%PDF-1.4",
+                                                 "$class": cls("NSMutableData", "NSData")}),
+                                    "$class": cls("Attachment", "Document")}),
+            "newerShared": shared,
+        })
+        record["$class"] = cls_ref
+    return archive
+
+
+class NewerKeysSurviveOurSaves(unittest.TestCase):
+    """A file of a newer version: records with keys this version does not know. Our tool and the
+    controller read it and write it back; plistlib finds every key after the known ones with its
+    value, and the data tool reads it."""
+
+    RECORDS = (("clients.hvd", CLIENTS), ("projects.hvd", PROJECTS), ("sessions.hvd", SESSIONS),
+               ("invoices.hvd", INVOICES), ("profiles.hvd", PROFILES))
+
+    def write_newer(self, folder, fmt):
+        originals = {}
+        for name, records in self.RECORDS:
+            root_key, class_name = FILES[name]
+            archive = add_newer_keys(build_archive(root_key, class_name, records))
+            originals[name] = archive_records(archive)
+            tree = as_xml_tree(archive) if fmt == plistlib.FMT_XML else archive
+            with open(os.path.join(folder, name), "wb") as f:
+                plistlib.dump(tree, f, fmt=fmt, sort_keys=False)
+        return originals
+
+    def check_newer_keys(self, folder, originals, names):
+        for name in names:
+            class_name = FILES[name][1]
+            objects, records = archive_records(load(os.path.join(folder, name)))
+            old_objects, old_records = originals[name]
+            self.assertGreaterEqual(len(records), len(old_records), name)
+            for i, (record, old) in enumerate(zip(records, old_records)):
+                with self.subTest(file=name, record=i):
+                    self.assertEqual(list(record), KEYS[class_name] + NEWER_KEYS + ["$class"])
+                    for key in NEWER_KEYS:
+                        self.assertEqual(resolved(objects, record[key], ()),
+                                         resolved(old_objects, old[key], ()), key)
+                    # The object shared by every record is still one object.
+                    self.assertEqual(record["newerShared"], records[0]["newerShared"])
+
+    def test_our_tool_writes_every_newer_key_back(self):
+        for fmt in (plistlib.FMT_BINARY, plistlib.FMT_XML):
+            with self.subTest(fmt=fmt), tempfile.TemporaryDirectory() as folder:
+                originals = self.write_newer(folder, fmt)
+                before = dump(folder)
+                result = tool("resave", folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.check_newer_keys(folder, originals, FILES)
+                self.assertEqual(dump(folder), before)  # the known fields as they were
+                # Read and written again: the same bytes.
+                def read_all():
+                    result = {}
+                    for n in FILES:
+                        with open(os.path.join(folder, n), "rb") as f:
+                            result[n] = f.read()
+                    return result
+                saved = read_all()
+                self.assertEqual(tool("resave", folder).returncode, 0)
+                self.assertEqual(read_all(), saved)
+
+    def test_the_data_tool_reads_such_files(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.write_newer(folder, plistlib.FMT_BINARY)
+            data = dump(folder)
+            self.assertEqual(data["clients"][0]["company"], CLIENTS[0]["company"])
+            self.assertEqual(len(data["sessions"]), len(SESSIONS))
+            self.assertEqual(data_tool("totals", "--json", folder).returncode, 0)
+
+    def test_the_controller_saves_them_with_its_lists(self):
+        with tempfile.TemporaryDirectory() as root:
+            data = os.path.join(root, "data", "Deziriri_RIR")
+            os.makedirs(data)
+            os.makedirs(os.path.join(root, "config", "Deziriri_RIR"))
+            originals = self.write_newer(data, plistlib.FMT_BINARY)
+            result = subprocess.run([INVOICE_TOOL, "add-invoice", root, "0"],
+                                    capture_output=True, text=True, check=False)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            _, invoices = archive_records(load(os.path.join(data, "invoices.hvd")))
+            self.assertEqual(len(invoices), len(INVOICES) + 1)  # written by the controller
+            self.check_newer_keys(data, originals, FILES)
+            self.assertEqual(list(invoices[-1]), KEYS["Invoice"] + ["$class"])
+
+
 def python_totals(projects, sessions):
     """Every project's total as computed independently: each session's whole seconds (end minus
     start, cut toward zero; nothing when either stamp is absent), summed per project identifier,

@@ -1,5 +1,7 @@
 // Test helper for the property-list interoperability test (plistlib_interop_test.py):
-//   storage_interop_tool write DIR   writes the five data files of a fixed sample
+//   storage_interop_tool write DIR    writes the five data files of a fixed sample
+//   storage_interop_tool resave DIR   reads each data file in DIR that is there and writes its
+//                                     records back
 // The files are read back by plistlib and by billable-data dump --json.
 
 #include <unistd.h>
@@ -106,16 +108,41 @@ int write(const std::string& dir) {
     return ok ? 0 : 1;
 }
 
+template <class R>
+bool resaveKind(Context& c, const std::string& dir, int kind) {
+    const std::string path = dir + "/" + dataFileName(kind);
+    std::vector<std::shared_ptr<R>> list;
+    const LoadResult loaded = loadRecordList<R>(path, rootKey(kind), c.ctx, c.log, 0.0, list);
+    if (loaded.status == LoadResult::Status::Missing) return true;
+    if (loaded.status == LoadResult::Status::Unreadable) {
+        std::cerr << loaded.message << "\n";
+        return false;
+    }
+    const IoResult r = writeFileAtomically(path, encodeRecordList(rootKey(kind), list));
+    if (!r.ok) std::cerr << r.error << "\n";
+    return r.ok;
+}
+
+int resave(const std::string& dir) {
+    Context c;
+    const bool ok =
+        resaveKind<Client>(c, dir, kClientsKind) && resaveKind<Project>(c, dir, kProjectsKind) &&
+        resaveKind<Session>(c, dir, kSessionsKind) && resaveKind<Invoice>(c, dir, kInvoicesKind) &&
+        resaveKind<Profile>(c, dir, kProfilesKind);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace billable
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: storage_interop_tool write DIR\n";
+        std::cerr << "usage: storage_interop_tool write|resave DIR\n";
         return 2;
     }
     const std::string command = argv[1];
     if (command == "write") return billable::write(argv[2]);
+    if (command == "resave") return billable::resave(argv[2]);
     std::cerr << "unknown command " << command << "\n";
     return 2;
 }
