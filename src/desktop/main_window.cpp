@@ -208,6 +208,10 @@ void MainWindow::send(appController::Action action, Sender sender) {
     commitOpenEditors();
     (controller_.*action)(sender);
     refreshStatus();
+    // An action may change a row without reloading its table (a clock press stamps a time): the
+    // rows in view are painted anew, which asks for their cells again.
+    const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
+    if (front) table(*front).view()->viewport()->update();
 }
 
 void MainWindow::connectButtons() {

@@ -5,8 +5,10 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include "desktop/session_status.h"
@@ -19,6 +21,22 @@ namespace {
 
 const ColumnList& kSessionColumns = columns::sessions();
 const ColumnList& kProjectColumns = columns::projects();
+
+// What a widget has painted since this was made.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+    const QRegion& region() const { return region_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region_ += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion region_;
+};
 
 // Presses a shortcut of the main window, as a person does once the window is active again (an
 // alert that just closed may have taken the activation with it).
@@ -96,7 +114,15 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     t.clock.advance(4.3);
     sessions->setFocus();
     sessions->setCurrentIndex(clock);
+    // The press paints the stamp into its cell, not only into the record (the status bar, whose
+    // entry goes, is out of the way so that its change moves nothing in the window).
+    t.window().statusBar()->hide();
+    QTest::qWait(100);
+    PaintedArea painted(sessions->viewport());
     QTest::keyClick(sessions, Qt::Key_Space);
+    QTRY_VERIFY(painted.region().intersects(
+        sessions->visualRect(cellAt(sessions, 0, kSessionColumns, "endTime"))));
+    t.window().statusBar()->show();
     QVERIFY(session->endTime().has_value());
     QCOMPARE(*session->endTime() - *session->startTime(), 4.0);
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
