@@ -13,7 +13,7 @@
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace {
 bool failFsync = false;

@@ -13,7 +13,7 @@
 #include "reliability/small_disk.h"
 #include "storage/data_folder_lock.h"
 #include "support/headless/headless_app.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

@@ -23,7 +23,8 @@
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -162,15 +163,10 @@ std::vector<HostileFile> hostileFiles() {
 }
 
 // What reading sessions needs: a folder, the settings, the day normalisation.
-class ReadingSessions : public testing::Test {
+class ReadingSessions : public ::testing::Test, protected test::RecordSetUp {
 protected:
-    std::string dir = test::makeTempDirForCurrentTest();
+    ReadingSessions() : RecordSetUp(kNow) {}
     std::string path = dir + "/sessions.hvd";
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
 };
 
 class HostileDataFile : public ReadingSessions, public testing::WithParamInterface<HostileFile> {};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/data_tool.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

@@ -9,7 +9,7 @@
 #include "storage/data_files.h"
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

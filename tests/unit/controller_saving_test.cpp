@@ -10,7 +10,7 @@
 #include "storage/kept_notices.h"
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "controller/home_folder.h"
 #include "support/headless/headless_app.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -14,7 +13,8 @@
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -23,18 +23,9 @@ namespace {
 constexpr Date kNow = 737652000.0;
 constexpr Date kDay = 86400.0;
 
-// A folder of its own for the running test, so tests may run side by side.
-std::string folderForThisTest(const std::string& prefix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + "_" + info->test_suite_name() + "_" + info->name();
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return test::makeTempDir(name);
-}
-
-class InvoiceTest : public ::testing::Test {
+class InvoiceTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
+    InvoiceTest() : RecordSetUp(kNow) {}
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -63,12 +54,6 @@ protected:
         return Invoice::initWithCoder(coder, ctx);
     }
 
-    std::string dir = folderForThisTest("records_invoice");
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
     std::string bytes;
 };
 

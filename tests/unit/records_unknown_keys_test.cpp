@@ -20,7 +20,8 @@
 #include "storage/list_encoder.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -96,14 +97,9 @@ struct FileView {
     }
 };
 
-class UnknownKeysTest : public ::testing::Test {
+class UnknownKeysTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
-    std::string dir = test::makeTempDirForCurrentTest();
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
+    UnknownKeysTest() : RecordSetUp(kNow) {}
 
     // What a newer version adds to each record: a text, a number in place, an absent value and an
     // object of a class of its own that refers to another.

@@ -20,7 +20,8 @@
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -375,21 +376,15 @@ TEST_F(LoadTest, AFolderInPlaceOfTheFileIsUnreadableWithoutACopy) {
 
 // The files of tests/fixtures/archive, written by Python's plistlib: every broken one is
 // unreadable with a copy aside, and the samples load as real sessions with every field.
-class FixtureTest : public testing::Test {
+class FixtureTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
+    FixtureTest() : RecordSetUp(kNow, test::makeTempDir("data_files_fixtures")) {}
     LoadResult loadSessions(const std::string& fixture, SessionList& out) {
         const std::string copy = dir + "/" + fixture;
         fs::copy_file(std::string(BILLABLE_FIXTURES_DIR) + "/archive/" + fixture, copy,
                       fs::copy_options::overwrite_existing);
         return loadRecordList<Session>(copy, "sessions", ctx, log, kNow, out);
     }
-
-    std::string dir = test::makeTempDir("data_files_fixtures");
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
 };
 
 TEST_F(FixtureTest, EveryBrokenFileIsUnreadableAndCopiedAside) {

@@ -15,7 +15,8 @@
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -45,18 +46,9 @@ Date plainDayStart(Date date) {
     return dateFromLocalParts({p.year, p.month, p.day, 0, 0, 0});
 }
 
-// A folder of its own for the running test, so tests may run side by side.
-std::string folderForThisTest(const std::string& prefix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + "_" + info->test_suite_name() + "_" + info->name();
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return test::makeTempDir(name);
-}
-
-class DayNormaliserTest : public ::testing::Test {
+class DayNormaliserTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
+    DayNormaliserTest() : RecordSetUp(kNow) {}
     void SetUp() override { useZone("UTC"); }
     void TearDown() override { useZone("UTC"); }
 
@@ -71,12 +63,6 @@ protected:
                                     "<plist version=\"1.0\"><dict><key>dateFormat</key><string>") +
                             value + "</string></dict></plist>\n");
     }
-
-    std::string dir = folderForThisTest("storage_day_normaliser");
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
 };
 
 TEST_F(DayNormaliserTest, PatternFollowsTheSetting) {

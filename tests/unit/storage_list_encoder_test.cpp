@@ -13,7 +13,8 @@
 #include "storage/list_encoder.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -21,8 +22,9 @@ namespace {
 // 2025-03-04 09:15:00 UTC.
 constexpr Date kNow = 762772500.0;
 
-class ListEncoderTest : public ::testing::Test {
+class ListEncoderTest : public ::testing::Test, protected test::RecordSetUp {
 public:
+    ListEncoderTest() : RecordSetUp(kNow) {}
     SessionPtr newSession(int n) {
         SessionPtr s = Session::create(ctx);
         s->setSessionID("S" + std::to_string(n));
@@ -48,12 +50,6 @@ public:
         return encoder.continued();
     }
 
-    std::string dir = test::makeTempDirForCurrentTest();
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
     RecordList<Session> list{&ctx->marks()};
     ListEncoder encoder;
 };

@@ -22,7 +22,8 @@
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -63,8 +64,9 @@ OptString sometimes(std::size_t i, std::size_t every) {
     return word(i * 7 + 3);
 }
 
-class SavedFilesTest : public ::testing::Test {
+class SavedFilesTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
+    SavedFilesTest() : RecordSetUp(kNow) {}
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -164,13 +166,6 @@ protected:
         EXPECT_EQ(bytes.size(), expected.size()) << dataFileName(kind);
         EXPECT_TRUE(bytes == expected) << dataFileName(kind) << " differs from " << fixture;
     }
-
-    std::string dir = test::makeTempDirForCurrentTest();
-    MemoryLog log;
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    ManualClock clock{kNow};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
 };
 
 TEST_F(SavedFilesTest, EveryKindIsSavedByteForByteAsBefore) {

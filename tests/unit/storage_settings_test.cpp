@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +7,7 @@
 #include <vector>
 
 #include "storage/settings.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {
@@ -47,19 +46,9 @@ std::vector<std::string> filesIn(const std::string& dir) {
     return names;
 }
 
-// A folder of its own for the running test, so tests may run side by side.
-std::string folderForThisTest(const std::string& prefix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + "_" + info->test_suite_name() + "_" + info->name();
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return test::makeTempDir(name);
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
-    std::string dir = folderForThisTest("storage_settings");
+    std::string dir = test::makeTempDirForCurrentTest();
     std::string path = dir + "/Deziriri_RIR/hvSettings.plist";
     MemoryLog log;
     SettingsFile settings{path, log};
