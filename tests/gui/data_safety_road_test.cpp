@@ -26,11 +26,6 @@ void blockFolder(const std::string& folder) {
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-QByteArray bytesOf(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Whether `widget` paints nothing but its background: no rows, no hint.
 bool paintsBlank(QWidget* widget) {
     const QImage image = widget->grab().toImage();
@@ -49,6 +44,8 @@ public:
     bool seen = false;
     bool loaded = true;
     bool enabled = true;
+    // What the first paint set off, in the events waiting then, has run.
+    bool settled = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -56,6 +53,7 @@ protected:
             seen = true;
             loaded = app_.controller().dataFilesLoaded();
             enabled = app_.window().isEnabled();
+            QTimer::singleShot(0, this, [this] { settled = true; });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -220,12 +218,14 @@ void DataSafetyRoadTest::theWindowShowsBeforeTheFilesAreRead() {
 
     // Quit before the files are read: the empty lists are not saved over them.
     AppUnderTest early("quit-before-the-read", withStoredClient);
+    FirstPaintWatch earlyWatch(*early.app);
     early.app->show();
     // Not "no clients yet": there may well be some.
     QVERIFY(!early.window().isEnabled());
     QVERIFY(paintsBlank(early.tableOf(Tab::Clients)->viewport()));
     early.app->terminate();
-    QTest::qWait(50);
+    // The first paint comes after the quit, and what it would start runs.
+    QTRY_VERIFY(earlyWatch.settled);
     QVERIFY(!early.app->controller().dataFilesLoaded());
     QCOMPARE(bytesOf(early.dataFile("clients.hvd")), stored);
     QVERIFY(!QFile::exists(QString::fromStdString(early.dataFile("projects.hvd"))));

@@ -12,23 +12,7 @@
 using namespace billable;
 using namespace billable::guitest;
 
-namespace {
-
-// The notice showing now, or null.
-QMessageBox* visibleNotice() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible() && box->objectName() == "noticePanel") return box;
-    }
-    return nullptr;
-}
-
-QByteArray bytesOf(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class FullDiskRoadTest : public QObject {
     Q_OBJECT
@@ -55,8 +39,8 @@ void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
     QTableView* table = t.tableOf(Tab::Clients);
     QVERIFY(typeIntoCell(table, cellAt(table, 0, columns::clients(), "company"), "Acme"));
     clickTab(t, 1);  // the projects table's row count saves
-    QTRY_VERIFY(visibleNotice());
-    QMessageBox* notice = visibleNotice();
+    QTRY_VERIFY(visibleBox("noticePanel"));
+    QMessageBox* notice = visibleBox("noticePanel");
     QVERIFY(notice->informativeText().contains(QString::fromStdString(clients)));
     QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(bytesOf(clients), before);
@@ -65,8 +49,9 @@ void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
     disk->empty();
     clickTab(t, 0);  // saves again
     QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptString("Acme"));
-    QTest::qWait(50);
-    QVERIFY(!visibleNotice());  // a save that works says nothing
+    // A save that works says nothing: no notice shows, and none waits to.
+    QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});
+    QVERIFY(!visibleBox("noticePanel"));
     t.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.window()));
     QTest::keyClick(&t.window(), Qt::Key_Q, Qt::ControlModifier);  // quits without a question
@@ -84,10 +69,10 @@ void FullDiskRoadTest::aDamagedFileAtStartUpIsToldAndKeptAside() {
         file.write(original);
     });
     QVERIFY(t.showAndActivate());
-    QTRY_VERIFY(visibleNotice());
-    const QString told = visibleNotice()->informativeText();
+    QTRY_VERIFY(visibleBox("noticePanel"));
+    const QString told = visibleBox("noticePanel")->informativeText();
     QVERIFY2(told.contains(QString::fromStdString(t.dataFile("sessions.hvd"))), qPrintable(told));
-    QTest::mouseClick(visibleNotice()->button(QMessageBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(visibleBox("noticePanel")->button(QMessageBox::Ok), Qt::LeftButton);
     QStringList aside = QDir(QString::fromStdString(t.app->dataFolder()))
                             .entryList({QStringLiteral("sessions.hvd.unreadable-*")});
     QCOMPARE(aside.size(), 1);
@@ -105,20 +90,22 @@ void FullDiskRoadTest::aFailedBackupIsToldOnceAndTheSavesGoOn() {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     });
     QVERIFY(t.showAndActivate());  // the first files: nothing to back up
-    QVERIFY(!visibleNotice());
+    QVERIFY(!visibleBox("noticePanel"));
     const std::string clients = t.dataFile("clients.hvd");
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);  // replaces the file
-    QTRY_VERIFY(visibleNotice());
-    QCOMPARE(visibleNotice()->text(), QString("Today's backup could not be made"));
-    QVERIFY(visibleNotice()->informativeText().contains(QString::fromStdString(clients)));
-    QTest::mouseClick(visibleNotice()->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(visibleBox("noticePanel"));
+    QCOMPARE(visibleBox("noticePanel")->text(), QString("Today's backup could not be made"));
+    QVERIFY(visibleBox("noticePanel")->informativeText().contains(QString::fromStdString(clients)));
+    QTest::mouseClick(visibleBox("noticePanel")->button(QMessageBox::Ok), Qt::LeftButton);
 
+    const int shown = t.app->notices().shownCount();
     QTableView* table = t.tableOf(Tab::Clients);
     QVERIFY(typeIntoCell(table, cellAt(table, 0, columns::clients(), "company"), "Acme"));
     clickTab(t, 1);  // saves again, and the backup fails again
     QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptString("Acme"));
-    QTest::qWait(50);
-    QVERIFY(!visibleNotice());  // told once
+    // Told once: no second notice shows, and none waits to.
+    QCOMPARE(t.app->notices().shownCount(), shown);
+    QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});
     QCOMPARE(t.log.countPrefix("Backup not made: "), 2);
 }
 

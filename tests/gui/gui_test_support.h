@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -207,6 +208,76 @@ inline std::vector<OptDate> readDates(const std::string& path, const char* rootK
         dates.push_back(coder.decodeDate(key));
     }
     return dates;
+}
+
+// The message box named `objectName` ("alertPanel", "noticePanel") showing now, or null.
+inline QMessageBox* visibleBox(const QString& objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && box->objectName() == objectName) return box;
+    }
+    return nullptr;
+}
+
+// Runs `act` on the next alert panel as soon as it shows.
+inline void onNextAlert(std::function<void(QMessageBox*)> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (QMessageBox* box = visibleBox(QStringLiteral("alertPanel"))) {
+            poll->stop();
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start(5);
+}
+
+// Presses a shortcut of the main window, as a person does once the window is active again (an
+// alert that just closed may have taken the activation with it).
+inline bool pressShortcut(AppUnderTest& t, QKeyCombination keys) {
+    t.window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&t.window())) return false;
+    QTest::keyClick(&t.window(), keys.key(), keys.keyboardModifiers());
+    return true;
+}
+
+// A client named `company` with one project named `project`, made with the buttons and typed
+// into the tables; the project's row is selected on the projects tab.
+inline void addClientAndProject(AppUnderTest& t, const QString& company, const QString& project) {
+    QTableView* clients = t.tableOf(Tab::Clients);
+    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
+    QTest::mouseClick(t.child<QAbstractButton>("addClient"), Qt::LeftButton);
+    const int row = clients->model()->rowCount() - 1;
+    QVERIFY(typeIntoCell(clients, cellAt(clients, row, columns::clients(), "company"), company));
+    clickCell(clients, cellAt(clients, row, columns::clients(), "company"));
+    QTest::mouseClick(t.child<QAbstractButton>("addProject"), Qt::LeftButton);
+    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), tabIndex(Tab::Projects));
+    QTableView* projects = t.tableOf(Tab::Projects);
+    const int projectRow = projects->model()->rowCount() - 1;
+    QCOMPARE(cellAt(projects, projectRow, columns::projects(), "clientName").data().toString(),
+             company);
+    QVERIFY(typeIntoCell(projects, cellAt(projects, projectRow, columns::projects(), "projectName"),
+                         project));
+    clickCell(projects, cellAt(projects, projectRow, columns::projects(), "projectName"));
+}
+
+// A moment of December 2026, the month the test clock starts in, in local time.
+inline Date localMoment(int day, int hour, int minute, int second = 0) {
+    return dateFromLocalParts({2026, 12, day, hour, minute, second});
+}
+
+// The whole file's bytes; empty when it cannot be read.
+inline QByteArray bytesOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF file as pdftotext (poppler-utils) reads it; empty when it cannot.
+inline QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 }  // namespace billable::guitest

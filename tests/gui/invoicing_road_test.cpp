@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -23,25 +22,10 @@ using namespace billable::guitest;
 
 namespace {
 
-bool pressShortcut(AppUnderTest& t, QKeyCombination keys) {
-    t.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&t.window())) return false;
-    QTest::keyClick(&t.window(), keys.key(), keys.keyboardModifiers());
-    return true;
-}
-
 QDialog* preferencesWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "Preferences" && w->isVisible()) return qobject_cast<QDialog*>(w);
     return nullptr;
-}
-
-// The text of a PDF as pdftotext (poppler-utils) reads it.
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {

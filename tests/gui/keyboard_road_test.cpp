@@ -15,34 +15,6 @@ using namespace billable::guitest;
 
 namespace {
 
-bool pressShortcut(AppUnderTest& t, QKeyCombination keys) {
-    t.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&t.window())) return false;
-    QTest::keyClick(&t.window(), keys.key(), keys.keyboardModifiers());
-    return true;
-}
-
-QMessageBox* visibleBox(const char* objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible() && box->objectName() == objectName) return box;
-    }
-    return nullptr;
-}
-
-// Runs `act` on the next alert panel as soon as it shows.
-void onNextAlert(std::function<void(QMessageBox*)> act) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (QMessageBox* box = visibleBox("alertPanel")) {
-            poll->stop();
-            poll->deleteLater();
-            act(box);
-        }
-    });
-    poll->start(5);
-}
-
 // Presses `key` where the keyboard is in the alert: its focused button, as a person's Enter does.
 void pressInAlert(QMessageBox* box, Qt::Key key) {
     QWidget* focused = box->focusWidget();

@@ -16,31 +16,12 @@
 #include "desktop/qt_sheets.h"
 #include "desktop/qt_views.h"
 #include "desktop/quit_on_signals.h"
+#include "gui/gui_test_support.h"
 
 using namespace billable;
+using namespace billable::guitest;
 
 namespace {
-
-QMessageBox* visibleBox(const QString& objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible() && box->objectName() == objectName) return box;
-    }
-    return nullptr;
-}
-
-// Runs `act` on the alert panel as soon as it shows.
-void onNextAlert(std::function<void(QMessageBox*)> act) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (QMessageBox* box = visibleBox("alertPanel")) {
-            poll->deleteLater();
-            poll->stop();
-            act(box);
-        }
-    });
-    poll->start(5);
-}
 
 QStringList captured;
 void captureBillable(QtMsgType, const QMessageLogContext& context, const QString& message) {

@@ -27,13 +27,6 @@ const ColumnList& kAllColumns = columns::allSessions();
 const Date kToday = dateFromLocalParts({2026, 12, 11, 0, 0, 0});
 const Date kYesterday = kToday - 86400.0;
 
-bool pressShortcut(AppUnderTest& t, QKeySequence keys) {
-    t.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&t.window())) return false;
-    QTest::keySequence(&t.window(), keys);
-    return true;
-}
-
 // A stored session of project "Roof" (client "Acme") on `day`, started and not stopped.
 SessionPtr runningSession(AppUnderTest& t, Date day, Date start, const char* project = "Roof") {
     SessionPtr s = makeSession(t.controller().recordContext(), std::string("P1"), start,
@@ -46,19 +39,10 @@ SessionPtr runningSession(AppUnderTest& t, Date day, Date start, const char* pro
 
 // Presses Enter on the next alert panel once it shows, and keeps the title of its default button.
 void pressEnterOnNextAlert(QString* defaultButton) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible() || box->objectName() != "alertPanel") continue;
-            poll->deleteLater();
-            poll->stop();
-            *defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-            QTest::keyClick(box, Qt::Key_Return);
-            return;
-        }
+    onNextAlert([defaultButton](QMessageBox* box) {
+        *defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
     });
-    poll->start(10);
 }
 
 // Answers the next time question by typing each text in turn into its field and pressing Enter,
@@ -215,14 +199,14 @@ void RunningSessionsRoadTest::statusBarStopsRunningSessions() {
     QVERIFY(status->moreText().isEmpty());
 
     // Stop Running Session (Ctrl+Shift+K) stops the one listed first, the latest started.
-    QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     QVERIFY(c.arrSessions()[0]->endTime().has_value());
     QVERIFY(status->entryTexts().value(0).endsWith("Middle for Acme"));
-    QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
-    QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     QVERIFY(status->entryTexts().isEmpty());
     QVERIFY(!status->widget()->isVisible());
-    QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     QCOMPARE(t.app->alerts().beepCount(), 1);  // nothing left to stop
 }
 
@@ -234,7 +218,7 @@ void RunningSessionsRoadTest::quitAsksAboutARunningSession() {
     // Cancel: the application goes on, nothing is saved for quitting.
     QString title;
     answerNextAlert("Cancel", &title);
-    QVERIFY(pressShortcut(t, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_Q));
     QCOMPARE(title, QString("A session is still running"));
     QVERIFY(t.window().isVisible());
     QVERIFY(!t.app->settings().textForKey("lastQuit"));

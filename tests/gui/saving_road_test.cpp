@@ -25,14 +25,6 @@ QString english(const char* key) {
     return QString::fromStdString(StringsTable::english().text(key));
 }
 
-QMessageBox* visibleBox(const char* objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible() && box->objectName() == objectName) return box;
-    }
-    return nullptr;
-}
-
 // Closes every alert or notice box that shows while it runs, counting them: a box that waits for
 // an answer must fail the test, not hang it.
 class BoxWatch {
@@ -159,8 +151,9 @@ void SavingRoadTest::aSignalQuitNeverWaitsAndTheNextStartTellsWhatFailed() {
     QVERIFY(notice->informativeText().contains(link));
     QVERIFY(!QFile::exists(QString::fromStdString(kept)));
     notice->accept();
-    QTest::qWait(50);
-    QVERIFY(!visibleBox("noticePanel"));
+    // Once: no other notice waits to show.
+    QCOMPARE(t.app->notices().shownCount(), 1);
+    QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});
 }
 
 void SavingRoadTest::aSignalEndsAQuestionAlreadyOpenWithoutItsAnswer() {
@@ -203,9 +196,9 @@ void SavingRoadTest::whileNobodyIsThereAlertsAndNoticesAreKeptUnshown() {
              0);
     notices.showNotice("Later", "told during the quit");
     notices.showWaitingNow();
-    QTest::qWait(50);
     QCOMPARE(watch.seen(), 0);
     QCOMPARE(notices.shownCount(), 0);
+    QCOMPARE(notices.waitingCount(), std::size_t{0});
     QCOMPARE(kept,
              std::vector<std::string>({"Waiting: told before the signal", "Delete?: Rows",
                                        "Not saved: Disk full", "Later: told during the quit"}));

@@ -16,9 +16,11 @@
 #include "desktop/qt_views.h"
 #include "desktop/table_adapter.h"
 #include "desktop/table_columns.h"
+#include "gui/gui_test_support.h"
 #include "platform/clock.h"
 
 using namespace billable;
+using namespace billable::guitest;
 
 namespace {
 
@@ -51,11 +53,6 @@ public:
             rows[static_cast<std::size_t>(row)][column.identifier] = value;
     }
 };
-
-// 2026-12-11 (a Friday) at the given local time.
-Date localMoment(int day, int hour, int minute, int second) {
-    return dateFromLocalParts({2026, 12, day, hour, minute, second});
-}
 
 ButtonCellPtr notesCell() {
     return std::make_shared<const ButtonCell>(ButtonCell{"Notes", "raiseNotesWindow:", 0, 8});

@@ -38,35 +38,6 @@ private:
     QRegion region_;
 };
 
-// Presses a shortcut of the main window, as a person does once the window is active again (an
-// alert that just closed may have taken the activation with it).
-bool pressShortcut(AppUnderTest& t, Qt::Key key,
-                   Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-    t.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&t.window())) return false;
-    QTest::keyClick(&t.window(), key, modifiers);
-    return true;
-}
-
-// A client named `company` with one project named `project`, selected on the projects tab.
-void addClientAndProject(AppUnderTest& t, const QString& company, const QString& project) {
-    QTableView* clients = t.tableOf(Tab::Clients);
-    t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
-    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
-    const int row = clients->model()->rowCount() - 1;
-    QVERIFY(typeIntoCell(clients, cellAt(clients, row, columns::clients(), "company"), company));
-    clickCell(clients, cellAt(clients, row, columns::clients(), "company"));
-    QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
-    QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
-    QTableView* projects = t.tableOf(Tab::Projects);
-    const int projectRow = projects->model()->rowCount() - 1;
-    QCOMPARE(cellAt(projects, projectRow, kProjectColumns, "clientName").data().toString(),
-             company);
-    QVERIFY(typeIntoCell(projects, cellAt(projects, projectRow, kProjectColumns, "projectName"),
-                         project));
-    clickCell(projects, cellAt(projects, projectRow, kProjectColumns, "projectName"));
-}
-
 }  // namespace
 
 class TimeTrackingRoadTest : public QObject {
@@ -116,8 +87,10 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     sessions->setCurrentIndex(clock);
     // The press paints the stamp into its cell, not only into the record (the status bar, whose
     // entry goes, is out of the way so that its change moves nothing in the window).
+    const int heightBefore = sessions->viewport()->height();
     t.window().statusBar()->hide();
-    QTest::qWait(100);
+    PaintedArea relaidOut(sessions->viewport());
+    QTRY_VERIFY(sessions->viewport()->height() > heightBefore && !relaidOut.region().isEmpty());
     PaintedArea painted(sessions->viewport());
     QTest::keyClick(sessions, Qt::Key_Space);
     QTRY_VERIFY(painted.region().intersects(
@@ -147,7 +120,7 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     QCOMPARE(t.log.count("sheet ended: code = 1"), 1);
 
     // From the keyboard: Session Notes (Ctrl+Shift+O), type, Escape keeps what was typed.
-    QVERIFY(pressShortcut(t, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QTRY_VERIFY(sheet->isVisible());
     QCOMPARE(notes->toPlainText(), QString("Counted the shelves"));
     notes->moveCursor(QTextCursor::End);
@@ -157,12 +130,12 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     QCOMPARE(session->txtNotes(), OptString("Counted the shelves twice"));
 
     // The projects tab recomputes the total when it comes to the front.
-    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_2));
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 1);
     QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:0:4"));
     // The all-sessions tab shows the very same session.
-    QVERIFY(pressShortcut(t, Qt::Key_4));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_4));
     QCOMPARE(cellAt(t.tableOf(Tab::AllSessions), 0, columns::allSessions(), "txtNotes")
                  .data()
                  .toString(),
@@ -188,12 +161,12 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
     QVERIFY(t.showAndActivate());
     addClientAndProject(t, "Nordlys Design AS", "Night shift");
     t.clock.set(dateFromLocalParts({2026, 12, 11, 23, 59, 0}));
-    QVERIFY(pressShortcut(t, Qt::Key_T));  // Add Session
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_T));  // Add Session
     QTableView* sessions = t.tableOf(Tab::Sessions);
     QCOMPARE(sessions->model()->rowCount(), 1);
     // The new session is the selected row: Set Clock stamps it.
     QCOMPARE(t.window().table(Tab::Sessions).selectedRow(), 0);
-    QVERIFY(pressShortcut(t, Qt::Key_K));  // Set Clock
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_K));  // Set Clock
 
     SessionStatus* status = t.window().sessionStatus();
     QCOMPARE(status->entryTexts(),
@@ -203,13 +176,13 @@ void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {
                  QStringList{"Since 12/11/2026 23:59:00 (0:02:05): Night shift for Nordlys "
                              "Design AS"});
 
-    QVERIFY(pressShortcut(t, Qt::Key_K));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_K));
     QVERIFY(status->entryTexts().isEmpty());
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "startTime").data().toString(),
              QString("23:59:00"));
     QCOMPARE(cellAt(sessions, 0, kSessionColumns, "endTime").data().toString(),
              QString("00:01:05 +1 day"));
-    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_2));
     QCOMPARE(cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "totalTime").data().toString(),
              QString("0:2:5"));
 }
@@ -239,7 +212,7 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     QCOMPARE(quick->projectIDref(), t.controller().arrProjects().at(0)->projectID());
 
     // View Sessions from the projects tab: every stored session, at the project's first one.
-    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_2));
     clickCell(t.tableOf(Tab::Projects),
               cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "projectName"));
     QTest::mouseClick(t.child<QPushButton>("viewSessions"), Qt::LeftButton);
@@ -257,14 +230,14 @@ void TimeTrackingRoadTest::quickTimerAttachViewClearAndDelete() {
     QCOMPARE(t.controller().arrSessions().size(), std::size_t{2});
 
     // Clear takes a session off this run's list only; it stays stored.
-    QVERIFY(pressShortcut(t, Qt::Key_3));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_3));
     clickCell(sessions, cellAt(sessions, 0, kSessionColumns, "projectName"));
     QTest::mouseClick(t.child<QPushButton>("clearSessions"), Qt::LeftButton);
     QCOMPARE(sessions->model()->rowCount(), 1);
     QCOMPARE(t.controller().storedSessions().size(), std::size_t{1});
 
     // Delete Selected Rows (Del) deletes the project after the confirmation.
-    QVERIFY(pressShortcut(t, Qt::Key_2));
+    QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_2));
     clickCell(t.tableOf(Tab::Projects),
               cellAt(t.tableOf(Tab::Projects), 0, kProjectColumns, "projectName"));
     answerNextAlert("Delete");

@@ -5,7 +5,6 @@
 // show their dates and amounts whole.
 #include <QHeaderView>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -22,26 +21,8 @@ using namespace billable::guitest;
 
 namespace {
 
-// 2026-12-11 (the test clock's day) or a later day of the month, local time.
-Date localMoment(int day, int hour, int minute, int second = 0) {
-    return dateFromLocalParts({2026, 12, day, hour, minute, second});
-}
-
 QTabWidget* tabsOf(AppUnderTest& t) {
     return t.child<QTabWidget>("mainTabView");
-}
-
-// A client and a project for it, made with the buttons and typed into the tables.
-void addClientAndProject(AppUnderTest& t) {
-    tabsOf(t)->setCurrentIndex(tabIndex(Tab::Clients));
-    QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
-    QTableView* clients = t.tableOf(Tab::Clients);
-    QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"), "Heron"));
-    clickCell(clients, cellAt(clients, 0, columns::clients(), "company"));
-    QTest::mouseClick(t.child<QPushButton>("addProject"), Qt::LeftButton);
-    QTableView* projects = t.tableOf(Tab::Projects);
-    QVERIFY(typeIntoCell(projects, cellAt(projects, 0, columns::projects(), "projectName"),
-                         "Menu website"));
 }
 
 // Presses `button` with the project selected on the projects tab.
@@ -79,16 +60,13 @@ void typeRefused(QTableView* view, const QModelIndex& cell, const QString& text,
     QVERIFY(!refusalMessage(view));
 }
 
-// The text of a PDF as pdftotext (poppler-utils) reads it.
+// The text of a PDF document held in memory, as pdftotext reads it.
 QString pdfText(const QByteArray& pdf) {
     QTemporaryFile file;
     if (!file.open()) return {};
     file.write(pdf);
     file.flush();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return guitest::pdfText(file.fileName());
 }
 
 // The cells of `tab` whose text does not fit their column: "column row: text".
@@ -139,7 +117,7 @@ void TypedValuesRoadTest::rateTypedInTheLocale() {
     const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
     AppUnderTest t("rate-" + locale);
     QVERIFY(t.showAndActivate());
-    addClientAndProject(t);
+    addClientAndProject(t, "Heron", "Menu website");
     pressForProject(t, "addInvoice");
     QTableView* invoices = t.tableOf(Tab::Invoices);
     const QModelIndex rate = cellAt(invoices, 0, columns::invoices(), "invoiceRate");
@@ -185,7 +163,7 @@ void TypedValuesRoadTest::rateTypedInTheLocale() {
 void TypedValuesRoadTest::depositAboveTheTotalIsMarked() {
     AppUnderTest t("deposit");
     QVERIFY(t.showAndActivate());
-    addClientAndProject(t);
+    addClientAndProject(t, "Heron", "Menu website");
     pressForProject(t, "addInvoice");
     QTableView* invoices = t.tableOf(Tab::Invoices);
     const QModelIndex total = cellAt(invoices, 0, columns::invoices(), "SgrandTotal");
@@ -222,7 +200,7 @@ void TypedValuesRoadTest::depositAboveTheTotalIsMarked() {
 void TypedValuesRoadTest::startAndEndTakeATimeOfDay() {
     AppUnderTest t("times");
     QVERIFY(t.showAndActivate());
-    addClientAndProject(t);
+    addClientAndProject(t, "Heron", "Menu website");
     pressForProject(t, "addSession");
     QCOMPARE(tabsOf(t)->currentIndex(), tabIndex(Tab::Sessions));
     QTableView* sessions = t.tableOf(Tab::Sessions);
@@ -301,7 +279,7 @@ void TypedValuesRoadTest::columnsShowTheirContentWhole() {
     const auto restore = qScopeGuard([&previous] { QApplication::setFont(previous); });
     AppUnderTest t("widths");
     QVERIFY(t.showAndActivate());
-    addClientAndProject(t);
+    addClientAndProject(t, "Heron", "Menu website");
     pressForProject(t, "addSession");
     QTableView* sessions = t.tableOf(Tab::Sessions);
     QVERIFY(typeIntoCell(sessions, cellAt(sessions, 0, columns::sessions(), "startTime"), "23:00"));
