@@ -82,6 +82,10 @@ const ChangeCase kChanges[] = {
     {"a_loaded_session_assigned_over", 40, [](ListEncoderTest& t) { *t.list[2] = *t.list[5]; },
      false},
     {"a_session_removed", 40, [](ListEncoderTest& t) { t.list.erase(t.list.size() - 1); }, false},
+    // Every record after it moves up one place: a copy kept from before would bring the removed
+    // session back and lose the one added next.
+    {"a_loaded_session_removed_from_the_middle", 40, [](ListEncoderTest& t) { t.list.erase(20); },
+     false},
     {"the_list_replaced", 40, [](ListEncoderTest& t) { t.load(41); }, false},
     // At 1,000 records the references are written with a width chosen up front.
     {"the_list_grown_to_the_width_chosen_up_front", 998, [](ListEncoderTest& t) { t.add(); },
