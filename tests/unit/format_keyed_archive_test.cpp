@@ -570,6 +570,14 @@ TEST(KeyedArchiveTest, MessagesSayWhichRecordAndKey) {
     }
 }
 
+TEST(KeyedArchiveTest, NoRecordIsReadPastTheEndOfTheList) {
+    const std::string bytes = archiveNotes(kNotes);
+    KeyedUnarchiver coder(bytes);
+    ASSERT_EQ(coder.openRootList("items"), kNotes.size());
+    EXPECT_EQ(coder.beginRecord(kNotes.size() - 1), "Note");
+    EXPECT_THROW(coder.beginRecord(kNotes.size()), std::out_of_range);
+}
+
 TEST(KeyedArchiveTest, EveryTruncationOfAnArchiveIsRefused) {
     const std::string bytes = archiveNotes(kNotes);
     for (std::size_t n = 0; n < bytes.size(); ++n) {

@@ -352,6 +352,23 @@ TEST_F(LoadTest, AnUnreadableFileIsCopiedAsideUntouchedAndTheListKept) {
     EXPECT_EQ(test::readFile(*again.asidePath), bytes);
 }
 
+// When the copy aside cannot be made (the disk is full), the result says so and names no copy:
+// the file is then the only place its records are.
+TEST_F(LoadTest, AnUnreadableFileThatCannotBeCopiedAsideSaysSo) {
+    const std::string bytes = "bplist00" + std::string(100000, 'x');
+    test::writeFile(path, bytes);
+    LoadResult r;
+    withFullDiskAt4KiB([&] {
+        r = load(loaded);
+        return IoResult{};
+    });
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_FALSE(r.asidePath.has_value());
+    EXPECT_NE(r.message.find("No copy could be kept aside"), std::string::npos) << r.message;
+    EXPECT_TRUE(test::readFile(path) == bytes);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"memos.hvd"});
+}
+
 TEST_F(LoadTest, RecordsOfAnotherClassMakeTheFileUnreadable) {
     KeyedArchiver archiver;
     archiver.beginRecord("Client");
@@ -514,6 +531,8 @@ TEST_F(WriterTest, AFileChangedOnDiskIsKeptAsideThenWritten) {
     EXPECT_EQ(*r.changedAside, path + ".changed-20261211-143000");
     EXPECT_EQ(test::readFile(*r.changedAside), "theirs, and longer");
     EXPECT_EQ(test::readFile(path), "mine");
+    // The day's first replacement of a file keeps the version it replaced, theirs included.
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-11"), "theirs, and longer");
     EXPECT_FALSE(writer.write(path, "mine").changedAside);  // told once
 
     // Same size, new file in its place (as another program saving atomically would leave it).
@@ -557,6 +576,23 @@ TEST_F(WriterTest, AChangedFileThatCannotBeCopiedAsideIsLeftAsItIs) {
     ASSERT_TRUE(later.changedAside.has_value());
     EXPECT_TRUE(test::readFile(*later.changedAside) == theirs);
     EXPECT_EQ(test::readFile(path), "mine");
+}
+
+// Once their version is safe aside it counts as seen: a write after it that fails does not keep
+// it aside, or tell of it, a second time.
+TEST_F(WriterTest, AChangedFileIsKeptAsideOnceWhenTheWriteAfterItFails) {
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    test::writeFile(path, "theirs");
+    const IoResult full =
+        withFullDiskAt4KiB([&] { return writer.write(path, std::string(100000, 'm')); });
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(test::readFile(path), "theirs");
+
+    const WriteOutcome r = writer.write(path, "mine");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.changedAside.has_value());
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"backups", "clients.hvd",
+                                                      "clients.hvd.changed-20261211-143000"}));
 }
 
 TEST_F(WriterTest, TheFileAsItWasReadIsReplacedWithoutACopy) {

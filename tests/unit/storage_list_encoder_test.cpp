@@ -81,6 +81,13 @@ const ChangeCase kChanges[] = {
      [](ListEncoderTest& t) { t.list[39]->setEndTime(kNow); }, false},
     {"a_loaded_session_assigned_over", 40, [](ListEncoderTest& t) { *t.list[2] = *t.list[5]; },
      false},
+    // Changes to an older and a newer record before one save: the older one decides.
+    {"a_loaded_session_changed_then_one_of_this_run", 40,
+     [](ListEncoderTest& t) {
+         t.list[3]->setTxtNotes("changed");
+         t.list[40]->setEndTime(kNow + 1e6);
+     },
+     false},
     {"a_session_removed", 40, [](ListEncoderTest& t) { t.list.erase(t.list.size() - 1); }, false},
     // Every record after it moves up one place: a copy kept from before would bring the removed
     // session back and lose the one added next.
