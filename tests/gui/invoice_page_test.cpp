@@ -2,7 +2,6 @@
 // either date format: each date and each amount stands on the line its label names, and dates
 // before 2000 or after 2099 show the last two digits of their year.
 #include <QDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -14,22 +13,6 @@
 
 using namespace billable;
 using namespace billable::guitest;
-
-namespace {
-
-// The text of a PDF as pdftotext (poppler-utils) reads it, each line laid out as on the page.
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-Date day(int year, int month, int dayOfMonth) {
-    return dateFromLocalParts({year, month, dayOfMonth, 0, 0, 0});
-}
-
-}  // namespace
 
 class InvoicePageTest : public QObject {
     Q_OBJECT

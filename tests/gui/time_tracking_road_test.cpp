@@ -86,11 +86,13 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     sessions->setFocus();
     sessions->setCurrentIndex(clock);
     // The press paints the stamp into its cell, not only into the record (the status bar, whose
-    // entry goes, is out of the way so that its change moves nothing in the window).
+    // entry goes, is out of the way so that its change moves nothing in the window). Hiding it
+    // lets the table grow; once the grown table has painted all of itself, no repaint is pending.
     const int heightBefore = sessions->viewport()->height();
     t.window().statusBar()->hide();
     PaintedArea relaidOut(sessions->viewport());
-    QTRY_VERIFY(sessions->viewport()->height() > heightBefore && !relaidOut.region().isEmpty());
+    QTRY_VERIFY(sessions->viewport()->height() > heightBefore &&
+                QRegion(sessions->viewport()->rect()).subtracted(relaidOut.region()).isEmpty());
     PaintedArea painted(sessions->viewport());
     QTest::keyClick(sessions, Qt::Key_Space);
     QTRY_VERIFY(painted.region().intersects(

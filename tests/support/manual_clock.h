@@ -16,4 +16,9 @@ private:
     Date now_;
 };
 
+// The start of a local calendar day (or the given hour of it), as tests write their dates.
+inline Date day(int year, int month, int dayOfMonth, int hour = 0) {
+    return dateFromLocalParts({year, month, dayOfMonth, hour, 0, 0});
+}
+
 }  // namespace billable

@@ -10,10 +10,6 @@
 namespace billable {
 namespace {
 
-Date day(int year, int month, int dayOfMonth) {
-    return dateFromLocalParts({year, month, dayOfMonth, 0, 0, 0});
-}
-
 // One invoice on the invoices tab, selected, with the example amounts: rate 50 for 2:15:30,
 // materials 20.5 and deposit 50.
 class ControllerInvoiceSheet : public ::testing::Test {

@@ -7,10 +7,6 @@
 namespace billable {
 namespace {
 
-Date day(int year, int month, int dayOfMonth, int hour = 0) {
-    return dateFromLocalParts({year, month, dayOfMonth, hour, 0, 0});
-}
-
 class ControllerInvoices : public ::testing::Test {
 protected:
     HeadlessApp app{test::makeTempDirForCurrentTest()};
