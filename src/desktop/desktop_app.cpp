@@ -45,7 +45,7 @@ std::string DesktopApp::installedSiteRoot() {
     return QUrl::fromLocalFile(QDir::cleanPath(folder)).toString().toStdString();
 }
 
-DesktopApp::DesktopApp(DesktopAppOptions options)
+DesktopApp::DesktopApp(const DesktopAppOptions& options)
     : log_(chooseLog(options.log, ownLog_)),
       dataFolder_(orDefault(options.dataFolder, defaultDataFolder)) {
     settings_ = std::make_unique<SettingsFile>(

@@ -36,7 +36,7 @@ struct DesktopAppOptions {
 class DesktopApp : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopApp(DesktopAppOptions options = {});
+    explicit DesktopApp(const DesktopAppOptions& options = {});
     ~DesktopApp() override;
 
     // Shows the main window. Once it has painted, the data files are loaded, the window takes

@@ -11,7 +11,7 @@ QtLog::QtLog() {
 }
 
 QtLog::~QtLog() {
-    flush();
+    QtLog::flush();  // this class's own: a subclass is gone by now
 }
 
 void QtLog::line(std::string_view text) {

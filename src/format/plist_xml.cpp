@@ -164,7 +164,7 @@ private:
         return PlistValue::dictionary(std::move(entries));
     }
 
-    PlistInteger parseInteger(std::string text) {
+    PlistInteger parseInteger(const std::string& text) {
         std::string_view digits = text;
         const bool negative = !digits.empty() && digits.front() == '-';
         if (negative || (!digits.empty() && digits.front() == '+')) digits.remove_prefix(1);
@@ -184,7 +184,7 @@ private:
         return {static_cast<std::int64_t>(0 - magnitude)};
     }
 
-    double parseReal(std::string text) {
+    double parseReal(const std::string& text) {
         std::string_view digits = text;
         if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
         double value = 0;
@@ -204,7 +204,7 @@ private:
 
     // "YYYY-MM-DDTHH:MM:SSZ", in UTC. The year may have more digits or a minus sign: the writer
     // gives dates beyond the years 0 to 9999 so.
-    Date parseDate(std::string text) {
+    Date parseDate(const std::string& text) {
         const std::string_view t = text;
         constexpr std::size_t kAfterYear = 16;  // "-MM-DDTHH:MM:SSZ"
         const std::size_t r = t.size() >= kAfterYear ? t.size() - kAfterYear : 0;

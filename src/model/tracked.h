@@ -60,6 +60,8 @@ protected:
     explicit TrackedRecord(RecordContextPtr ctx) noexcept
         : ctx_(std::move(ctx)), serial_(ctx_ ? ctx_->marks().newSerial() : 0) {}
     TrackedRecord(const TrackedRecord& other) noexcept : TrackedRecord(other.ctx_) {}
+    // Safe onto itself: the context stays and the record is marked changed, as by any copy.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     TrackedRecord& operator=(const TrackedRecord& other) noexcept {
         ctx_ = other.ctx_;
         touched();

@@ -9,8 +9,8 @@
 namespace billable {
 
 void Text::setShared(Block* b, std::uint32_t size) noexcept {
-    std::memcpy(raw_, &b, sizeof b);
-    std::memcpy(raw_ + sizeof(Block*), &size, sizeof size);
+    std::memcpy(raw_, &b, sizeof b);                         // NOLINT(bugprone-sizeof-expression)
+    std::memcpy(raw_ + sizeof(Block*), &size, sizeof size);  // NOLINT(bugprone-sizeof-expression)
     raw_[kTag] = kShared;
 }
 

@@ -104,13 +104,15 @@ private:
     unsigned char tag() const noexcept { return raw_[kTag]; }
     bool isShared() const noexcept { return tag() == kShared; }
     const char* inlineBytes() const noexcept { return reinterpret_cast<const char*>(raw_); }
+    // raw_ holds the block pointer's own bytes, so sizeof(Block*) is meant (in text.cpp too).
     Block* block() const noexcept {
         Block* b;
-        std::memcpy(&b, raw_, sizeof b);
+        std::memcpy(&b, raw_, sizeof b);  // NOLINT(bugprone-sizeof-expression)
         return b;
     }
     std::uint32_t sharedSize() const noexcept {
         std::uint32_t size;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
         std::memcpy(&size, raw_ + sizeof(Block*), sizeof size);
         return size;
     }
