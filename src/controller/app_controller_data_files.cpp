@@ -30,8 +30,8 @@ constexpr bool kVerifySkippedSaves = false;
 
 template <class R>
 void appController::verifySkippedSave(const std::string& path, const RecordList<R>& list) {
-    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
-    if (file.status == data_files_detail::FileRead::Status::Read &&
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Read &&
         file.bytes() == encodeRecordList(rootKey(static_cast<int>(R::kRecordClass)), list.items()))
         return;
     std::fprintf(stderr,

@@ -6,6 +6,7 @@
 #include "controller/app_controller.h"
 #include "controller/controller_text.h"
 #include "controller/session_export.h"
+#include "storage/atomic_file.h"
 
 namespace billable {
 
