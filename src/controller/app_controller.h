@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,7 +11,6 @@
 
 #include "controller/invoice_sheet_fields.h"
 #include "controller/preference_window_controller.h"
-#include "controller/save_failure_tracker.h"
 #include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
@@ -28,9 +26,8 @@
 #include "platform/platform.h"
 #include "platform/strings_table.h"
 #include "platform/time_prompt.h"
-#include "storage/data_file_writer.h"
 #include "storage/data_files.h"
-#include "storage/list_encoder.h"
+#include "storage/data_store.h"
 #include "storage/settings.h"
 
 namespace billable {
@@ -257,10 +254,6 @@ private:
         std::string_view emptyTitleKey = {};
         std::string_view emptyMessageKey = {};
     };
-    struct UnreadableFile {
-        std::string path;
-        std::optional<std::string> asidePath;
-    };
 
     // core
     std::string text(std::string_view key) const { return services_.strings.text(key); }
@@ -288,15 +281,9 @@ private:
     void setProjectClient(int row, const Value& value);
 
     // data files
+    // Saves `list` in its file and tells the user what came of it that they should hear of.
     template <class R>
-    bool saveList(int kind, const RecordList<R>& list);
-    // A list left unwritten because nothing in it changed: checks that its file really holds it
-    // (see kVerifySkippedSaves).
-    template <class R>
-    void verifySkippedSave(const std::string& path, const RecordList<R>& list);
-    template <class R>
-    void loadList(int kind, void (appController::*setter)(std::vector<std::shared_ptr<R>>));
-    void reportFailedSave(const std::string& error);
+    bool saveList(const RecordList<R>& list);
 
     // session clock
     SessionPtr selectedSessionOfThisRun() const;
@@ -350,22 +337,10 @@ private:
     ControllerServices services_;
     MainWindowOutlets outlets_;
     RecordContextPtr context_;
-    DataFileWriter writer_;
-    // What went wrong in the latest saveData, one sentence per file.
-    std::vector<std::string> lastSaveErrors_;
+    // The four data files: what was written, what changed on disk, what could not be read.
+    DataStore store_;
     bool terminating_ = false;
-    // A failed daily backup has been told (once a run).
-    bool backupFailureShown_ = false;
     bool dataFilesLoaded_ = false;
-    SaveFailureTracker saveFailures_;
-    std::vector<UnreadableFile> unreadableFiles_;
-    // Kinds whose unreadable file could not be copied aside: saving over it would lose it.
-    std::array<bool, kInvoicesKind + 1> keepFileUntouched_{};
-    // The change count (see ChangeMarks) of each kind's records when its file was last written;
-    // nothing until it has been written.
-    std::array<std::optional<std::uint64_t>, kInvoicesKind + 1> savedChanges_{};
-    // Each kind's list encoded save after save, going on from the unchanged older records.
-    std::array<ListEncoder, kInvoicesKind + 1> encoders_;
     std::vector<NotificationCenter::Token> observers_;
 
     // The four lists that are saved mark their changes (see RecordList); the sessions of this run

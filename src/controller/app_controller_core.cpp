@@ -70,7 +70,7 @@ RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, L
 appController::appController(ControllerServices services)
     : services_(std::move(services)),
       context_(makeRecordContext(services_.settings, services_.clock, services_.log)),
-      writer_(services_.clock, services_.dataFolder + "/backups"),
+      store_(services_.dataFolder, context_, services_.clock, services_.log),
       arrProjects_(&context_->marks()),
       arrClients_(&context_->marks()),
       storedSessions_(&context_->marks()),
@@ -331,10 +331,10 @@ void appController::willTerminate(const Notification&) {
 }
 
 bool appController::retryFailedSaveBeforeQuitting() {
-    if (lastSaveErrors_.empty()) return false;
+    const std::vector<std::string>& failures = store_.failuresOfLastSave();
+    if (failures.empty()) return false;
     std::string reasons;
-    for (const std::string& error : lastSaveErrors_)
-        reasons += (reasons.empty() ? "" : "\n") + error;
+    for (const std::string& error : failures) reasons += (reasons.empty() ? "" : "\n") + error;
     const int answer = services_.alerts.runAlertPanel(
         text("quitSaveFailed"), withArguments(text("quitSaveFailedMsg"), {reasons}), text("sRetry"),
         text("sQuitAnyway"), std::nullopt);
@@ -357,13 +357,12 @@ void appController::openDataFolder(Sender) {
 }
 
 void appController::windowDidShow() {
-    for (const UnreadableFile& file : unreadableFiles_) {
+    for (const UnreadableFile& file : store_.takeUnreadableFiles()) {
         const std::string message =
             file.asidePath ? withArguments(text("unreadableFileMsg"), {file.path, *file.asidePath})
                            : withArguments(text("unreadableFileNoCopyMsg"), {file.path});
         services_.notices.showNotice(text("unreadableFile"), message);
     }
-    unreadableFiles_.clear();
     showNoticesKeptAtQuit();
     pointOutRunawaySessions();
 }
