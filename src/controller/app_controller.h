@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "controller/billing.h"
+#include "controller/edit_history.h"
 #include "controller/invoice_sheet_fields.h"
 #include "controller/preference_window_controller.h"
+#include "controller/reports.h"
 #include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
@@ -179,7 +182,7 @@ public:
     void endNotesWindow(Sender = {});
     void sheetDidEnd(Window& sheet, int returnCode, void* contextInfo);
 
-    // ---- export
+    // ---- export (carried out by Reports)
     // Writes the selected project's stored sessions, as a property list of comma-separated lines,
     // to a file chosen in a save panel.
     void exportProjectSessions(Sender = {});
@@ -207,7 +210,7 @@ public:
     // start, is pointed out, to be stopped at a typed time on its day or kept running.
     void pointOutRunawaySessions();
 
-    // ---- invoices
+    // ---- invoices (made by Billing)
     void addInvoice(Sender = {});
     // One more than the highest number in use ("1" for none); nothing when that would pass the
     // largest 32-bit number.
@@ -239,6 +242,19 @@ public:
     // After the will-terminate save of a quit on a signal: a failed save is told in a notice
     // (which the platform keeps for the next start), never asked about.
     void tellFailedSaveAtQuit();
+
+    // ---- undo and redo (app_controller_edit_history.cpp; kept by EditHistory)
+    bool canUndo() const { return editHistory_.canUndo(); }
+    bool canRedo() const { return editHistory_.canRedo(); }
+    // What undo() would take back and redo() make again ("Delete Client “Acme”"); empty for none.
+    std::string undoName() const { return editHistory_.undoName(); }
+    std::string redoName() const { return editHistory_.redoName(); }
+    // Takes back the latest change; a beep when there is none.
+    void undo(Sender = {});
+    // Makes the change undone last again; a beep when there is none.
+    void redo(Sender = {});
+    // Where the changes record their steps.
+    EditHistory& editHistory() { return editHistory_; }
 
     // ---- preferences
     void showPreferenceController(Sender = {});
@@ -307,14 +323,6 @@ private:
     // export
     // The project selected in the projects table, or null.
     ProjectPtr selectedProject() const;
-    // Runs the save panel and logs the path it gives ("(null)" when cancelled).
-    std::optional<std::string> askExportPath(const PanelOptions& options);
-    // Writes what `bytes` makes to `path` atomically; a failure is logged and shown.
-    void writeExport(const std::string& path, const std::function<std::string()>& bytes);
-    // invoices
-    // The services text of the project `projectID`, and that project's total in seconds: one
-    // walk over the stored sessions.
-    std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID);
 
     // idle save
     // The next change of a record starts the idle save's countdown.
@@ -360,6 +368,11 @@ private:
     // The invoice the open invoice sheet shows; its two texts are written back on closing.
     InvoicePtr invoiceOnSheet_;
     std::unique_ptr<PreferenceWindowController> preferenceController_;
+
+    // The rooms of the concerns that read the lists above (declared after them).
+    Billing billing_;
+    Reports reports_;
+    EditHistory editHistory_;
 };
 
 }  // namespace billable

@@ -74,7 +74,11 @@ appController::appController(ControllerServices services)
       arrProjects_(&context_->marks()),
       arrClients_(&context_->marks()),
       storedSessions_(&context_->marks()),
-      arrInvoices_(&context_->marks()) {
+      arrInvoices_(&context_->marks()),
+      billing_(storedSessions_.items(), arrInvoices_.items(), context_, services_.log),
+      reports_(arrProjects_.items(), storedSessions_.items(),
+               {services_.alerts, services_.panels, services_.strings, services_.log,
+                services_.settings}) {
     observers_.push_back(services_.notifications.addObserver(
         kDataAddedNotification, [this](const Notification& n) { saveData(n); }));
     observers_.push_back(
@@ -234,7 +238,7 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                      const auto& record = list[row];
                      record->setValueForKey(column.identifier, value);
                      using Record = typename std::decay_t<decltype(record)>::element_type;
-                     if constexpr (std::is_same_v<Record, Invoice>) record->computeTotalDue();
+                     if constexpr (std::is_same_v<Record, Invoice>) billing_.invoiceEdited(*record);
                      if constexpr (std::is_same_v<Record, Session>) {
                          // An edited start or end may start or stop the clock.
                          std::optional<std::size_t> storedRow;
