@@ -14,6 +14,7 @@
 #include "controller/invoice_sheet_fields.h"
 #include "controller/preference_window_controller.h"
 #include "controller/reports.h"
+#include "controller/session_import.h"
 #include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
@@ -256,6 +257,12 @@ public:
     // Where the changes record their steps.
     EditHistory& editHistory() { return editHistory_; }
 
+    // ---- import (app_controller_import.cpp; carried out by SessionImport)
+    // Adds sessions read from another tracker's file to the stored list in one go, matching and
+    // creating clients and projects by name and skipping sessions already stored; the tables are
+    // shown afresh and the next save writes it all.
+    ImportOutcome importSessions(const std::vector<ImportedSession>& rows);
+
     // ---- preferences
     void showPreferenceController(Sender = {});
     PreferenceWindowController* preferenceController() const { return preferenceController_.get(); }
@@ -292,6 +299,8 @@ private:
     // user declined, another tab is in front or nothing is selected (after a beep).
     std::optional<IndexSet> confirmedRows(const DeletionRequest& request);
     bool sessionIdentifierTaken(const std::string& candidate) const;
+    // createUniqueID among the clients' identifiers.
+    std::string createClientID();
 
     // projects
     void setProjectClient(int row, const Value& value);

@@ -281,14 +281,18 @@ std::string appController::createUniqueID(const std::function<bool(const std::st
 
 // ---- clients
 
-void appController::addClient(Sender) {
-    ClientPtr client = Client::create(context_);
-    arrClients_.push_back(client);
-    client->setClientID(createUniqueID([this](const std::string& candidate) {
+std::string appController::createClientID() {
+    return createUniqueID([this](const std::string& candidate) {
         for (const ClientPtr& other : arrClients_)
             if (other && other->clientID() == candidate) return true;
         return false;
-    }));
+    });
+}
+
+void appController::addClient(Sender) {
+    ClientPtr client = Client::create(context_);
+    arrClients_.push_back(client);
+    client->setClientID(createClientID());
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
     selectTab(Tab::Clients);
