@@ -90,9 +90,18 @@ TEST_F(ControllerImport, ClientsAndProjectsAreMatchedByNameWhateverTheCase) {
     EXPECT_EQ(c.arrProjects()[0]->totalTime(), "3:0:0");
 }
 
+TEST_F(ControllerImport, EachNewSessionGetsAnIdentifierNoOtherSessionHas) {
+    // The generator gives the same number twice: the second session must not take it too.
+    app.random.queue(std::vector<long>(6, 0));
+    c.importSessions({row("Acme", "Stock app", 2), row("Acme", "Stock app", 3)});
+    ASSERT_EQ(c.storedSessions().size(), 3u);
+    EXPECT_NE(c.storedSessions()[1]->sessionID(), c.storedSessions()[2]->sessionID());
+    EXPECT_NE(c.storedSessions()[1]->sessionID(), "S1");
+}
+
 TEST_F(ControllerImport, MissingClientsAndProjectsAreCreatedOnceAndLinked) {
-    // Every identifier draw gives the same number, so the ones of this import collide with each
-    // other unless each is drawn against what is already on the lists.
+    // The first identifier draws give the same number, so the new clients' and projects'
+    // identifiers collide unless each is drawn against what is already on the lists.
     app.random.queue(std::vector<long>(12, 0));
     const ImportOutcome outcome = c.importSessions({
         row("Beta GmbH", "Shop", 2),
