@@ -178,6 +178,37 @@ TEST_F(ControllerDataFiles, ADamagedRootKeyIsKeptAsideAndReported) {
     EXPECT_TRUE(kept);
 }
 
+// Something that could be neither read nor copied aside at start-up (a pipe in place of the
+// file) holds whatever it holds only there: no save replaces it, each says so, and once it is
+// moved away the list is saved again.
+TEST_F(ControllerDataFiles, AFileNeitherReadNorCopiedAsideIsNeverSavedOver) {
+    fs::create_directories(app.dataFolder());
+    const std::string pipe = app.dataFile(kSessionsKind);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    appController& c = app.start();
+    c.windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("unreadableFile"));
+
+    c.addClient();
+    app.clientsView.selectRow(0);
+    c.addProject();
+    app.projectsView.selectRow(0);
+    c.addSession();
+    saveAll();
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::exists(app.dataFile(kClientsKind)));
+    EXPECT_GE(app.log.countPrefix("File not saved: The file " + pipe), 1);
+    ASSERT_GE(app.notices.shown().size(), 2u);
+    EXPECT_EQ(app.notices.shown().back().title, text("saveFailed"));
+    EXPECT_NE(app.notices.shown().back().message.find(pipe), std::string::npos);
+
+    fs::remove(pipe);
+    saveAll();
+    app.stop();
+    EXPECT_EQ(app.start().storedSessions().size(), 1u);
+}
+
 // Quitting with a save that fails asks at once, naming the file and the reason, and tries again
 // for as long as the user chooses Retry.
 TEST_F(ControllerDataFiles, AFailedSaveAtQuitIsAskedAboutBeforeQuitting) {
@@ -315,6 +346,18 @@ protected:
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     }
+    // Whatever the last save wrote or left alone, every file holds its list exactly as a whole
+    // encoding gives it, in every build (not only where skipped saves are verified).
+    void expectFilesHoldTheirLists(const char* what) {
+        const auto expectHolds = [&](int kind, const auto& list) {
+            EXPECT_TRUE(test::readFile(app.dataFile(kind)) == encodeRecordList(rootKey(kind), list))
+                << dataFileName(kind) << " after " << what;
+        };
+        expectHolds(kClientsKind, controller->arrClients());
+        expectHolds(kProjectsKind, controller->arrProjects());
+        expectHolds(kSessionsKind, controller->storedSessions());
+        expectHolds(kInvoicesKind, controller->arrInvoices());
+    }
     // The kinds the last save wrote.
     std::set<int> written() {
         std::set<int> kinds;
@@ -395,6 +438,14 @@ TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
              c.deleteStoredSession();
          },
          {kSessionsKind}},
+        {"a session deleted on the sessions tab",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Sessions);
+             a.sessionsView.selectRow(0);
+             c.deleteSession();
+             ASSERT_EQ(c.storedSessions().size(), 0u);
+         },
+         {kSessionsKind}},
         {"sessions of this run cleared (not stored)",
          [](appController& c, HeadlessApp& a) {
              a.selectTab(Tab::Sessions);
@@ -410,6 +461,7 @@ TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
         test.change(*controller, app);
         saveAll();
         EXPECT_EQ(written(), test.files) << test.what;
+        expectFilesHoldTheirLists(test.what);
     }
 }
 
