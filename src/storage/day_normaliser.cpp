@@ -34,10 +34,6 @@ DayNormaliser::DayNormaliser(SettingsFile& settings, const Clock& clock, Log& lo
     dropCacheIfZoneChanged();
 }
 
-const char* DayNormaliser::patternForSetting(int setting) {
-    return setting == 1 ? "%d/%m/%y" : "%m/%d/%y";
-}
-
 OptDate DayNormaliser::normalise(const OptDate& date) {
     // The setting is read (and logged) for every date, absent ones included. Both of its
     // patterns name the same day, so the day stored does not depend on it; the full year is kept

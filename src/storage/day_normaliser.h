@@ -29,9 +29,6 @@ public:
     // "main: Caught %@: %@" and returned unchanged.
     OptDate normalise(const OptDate& date) override;
 
-    // The pattern the setting selects: 1 -> "%d/%m/%y", anything else -> "%m/%d/%y".
-    static const char* patternForSetting(int setting);
-
     // Between beginBatch and endBatch (nestable), as while one data file is read, the time zone
     // is looked at once and the settings file once (see SettingsFile::beginBatch), not per date.
     void beginBatch() override;

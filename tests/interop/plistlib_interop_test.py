@@ -339,6 +339,26 @@ class PlistlibFilesLoad(unittest.TestCase):
             self.assertIn("sessions.hvd", result.stderr)
             self.assertIsNone(json.loads(result.stdout)["sessions"])
 
+    def test_a_reference_one_past_the_last_object_is_refused(self):
+        """A value referring to the entry just past the end of "$objects" is refused with the
+        reader's message, never read from whatever bytes follow the list of objects. Lists of
+        several lengths and fields of both kinds, since what follows depends on the layout."""
+        for count in range(1, 16):
+            for key in ("projectName", "txtNotes", "sessionDate"):
+                with self.subTest(sessions=count, key=key), \
+                        tempfile.TemporaryDirectory() as folder:
+                    records = [dict(SESSIONS[0], sessionID=str(n)) for n in range(count)]
+                    archive = build_archive("sessions", "Session", records)
+                    objects = archive["$objects"]
+                    last = objects[objects[3]["NS.objects"][-1].data]
+                    last[key] = UID(len(objects))
+                    with open(os.path.join(folder, "sessions.hvd"), "wb") as f:
+                        plistlib.dump(archive, f, fmt=plistlib.FMT_BINARY, sort_keys=False)
+                    result = data_tool("dump", "--json", folder)
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn("refers to object %d, but the archive holds only %d objects"
+                                  % (len(objects), len(objects)), result.stderr)
+
 
 def resolved(objects, value, path):
     """A value of a keyed archive with every reference replaced by what it refers to, so that

@@ -3,6 +3,7 @@
 // `failFsync` is set. A write whose data may not have reached the disk is a failed write: it says
 // so and leaves the old file as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,12 +18,18 @@
 
 namespace {
 bool failFsync = false;
+bool failFolderFsync = false;  // only the flush of a folder fails
 int fsyncCalls = 0;
+
+bool isFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
 }  // namespace
 
 extern "C" int fsync(int fd) {
     ++fsyncCalls;
-    if (failFsync) {
+    if (failFsync || (failFolderFsync && isFolder(fd))) {
         errno = EIO;
         return -1;
     }
@@ -36,7 +43,10 @@ namespace fs = std::filesystem;
 
 class FailingFsync : public testing::Test {
 protected:
-    void TearDown() override { failFsync = false; }
+    void TearDown() override {
+        failFsync = false;
+        failFolderFsync = false;
+    }
 
     std::string dir = test::makeTempDirForCurrentTest();
     std::string path = dir + "/sessions.hvd";
@@ -78,6 +88,29 @@ TEST_F(FailingFsync, CopiesAsideAndTheWriterReportItToo) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(test::readFile(path), "original");
     EXPECT_TRUE(onlyTheDataFileIsLeft());
+}
+
+// The rename reaches the disk only with its folder: until the folder is flushed, a power cut could
+// bring back the old file, so a write whose folder could not be flushed is not done, and a writer
+// does not take the file for its own.
+TEST_F(FailingFsync, AFolderThatCannotBeFlushedFailsTheWrite) {
+    ASSERT_TRUE(writeFileAtomically(path, "old bytes").ok);
+    failFolderFsync = true;
+    const IoResult r = writeFileAtomically(path, "new bytes");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("flushing its folder to disk failed"), std::string::npos) << r.error;
+    EXPECT_TRUE(onlyTheDataFileIsLeft());
+    EXPECT_FALSE(copyFileAtomically(path, dir + "/backup").ok);
+
+    ManualClock clock(818676000.0);
+    DataFileWriter writer(clock);
+    writer.noteRead(path);
+    EXPECT_FALSE(writer.write(path, "newer bytes").ok);
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));  // the next save writes it again
+
+    failFolderFsync = false;
+    ASSERT_TRUE(writer.write(path, "newer bytes").ok);
+    EXPECT_TRUE(writer.holdsWhatWasWritten(path));
 }
 
 }  // namespace

@@ -178,6 +178,37 @@ TEST_F(ControllerDataFiles, ADamagedRootKeyIsKeptAsideAndReported) {
     EXPECT_TRUE(kept);
 }
 
+// Something that could be neither read nor copied aside at start-up (a pipe in place of the
+// file) holds whatever it holds only there: no save replaces it, each says so, and once it is
+// moved away the list is saved again.
+TEST_F(ControllerDataFiles, AFileNeitherReadNorCopiedAsideIsNeverSavedOver) {
+    fs::create_directories(app.dataFolder());
+    const std::string pipe = app.dataFile(kSessionsKind);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    appController& c = app.start();
+    c.windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("unreadableFile"));
+
+    c.addClient();
+    app.clientsView.selectRow(0);
+    c.addProject();
+    app.projectsView.selectRow(0);
+    c.addSession();
+    saveAll();
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::exists(app.dataFile(kClientsKind)));
+    EXPECT_GE(app.log.countPrefix("File not saved: The file " + pipe), 1);
+    ASSERT_GE(app.notices.shown().size(), 2u);
+    EXPECT_EQ(app.notices.shown().back().title, text("saveFailed"));
+    EXPECT_NE(app.notices.shown().back().message.find(pipe), std::string::npos);
+
+    fs::remove(pipe);
+    saveAll();
+    app.stop();
+    EXPECT_EQ(app.start().storedSessions().size(), 1u);
+}
+
 // Quitting with a save that fails asks at once, naming the file and the reason, and tries again
 // for as long as the user chooses Retry.
 TEST_F(ControllerDataFiles, AFailedSaveAtQuitIsAskedAboutBeforeQuitting) {
@@ -223,7 +254,10 @@ TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
     ASSERT_EQ(app.notices.shown().size(), 1u);
     EXPECT_EQ(app.notices.shown()[0].title, text("fileChanged"));
     const std::string aside = app.dataFile(kClientsKind) + ".changed-20261211-100000";
-    EXPECT_NE(app.notices.shown()[0].message.find(aside), std::string::npos);
+    EXPECT_EQ(app.notices.shown()[0].message,
+              "The file " + app.dataFile(kClientsKind) +
+                  " was changed on disk since Billable read it. Billable kept that version at " +
+                  aside + " and saved your current data over it.");
     EXPECT_EQ(test::readFile(aside), theirs);
     EXPECT_NE(test::readFile(app.dataFile(kClientsKind)), theirs);
     saveAll();
@@ -251,7 +285,8 @@ TEST_F(ControllerDataFiles, AFailedBackupIsToldOnceWhileTheSavesGoOn) {
     ASSERT_EQ(app.notices.shown().size(), 1u);
     EXPECT_EQ(app.notices.shown()[0].title, text("backupFailed"));
     const std::string& message = app.notices.shown()[0].message;
-    EXPECT_NE(message.find(app.dataFile(kClientsKind)), std::string::npos) << message;
+    const std::string saved = "Your data was saved to " + app.dataFile(kClientsKind) + ", but ";
+    EXPECT_EQ(message.substr(0, saved.size()), saved) << message;
     EXPECT_NE(message.find(app.dataFolder() + "/backups"), std::string::npos) << message;
     EXPECT_EQ(app.log.countPrefix("Backup not made: "), 2);  // tried at each save of the file
     EXPECT_EQ(app.log.countPrefix("File not saved"), 0);
@@ -314,6 +349,18 @@ protected:
     static ino_t inodeOf(const std::string& path) {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    // Whatever the last save wrote or left alone, every file holds its list exactly as a whole
+    // encoding gives it, in every build (not only where skipped saves are verified).
+    void expectFilesHoldTheirLists(const char* what) {
+        const auto expectHolds = [&](int kind, const auto& list) {
+            EXPECT_TRUE(test::readFile(app.dataFile(kind)) == encodeRecordList(rootKey(kind), list))
+                << dataFileName(kind) << " after " << what;
+        };
+        expectHolds(kClientsKind, controller->arrClients());
+        expectHolds(kProjectsKind, controller->arrProjects());
+        expectHolds(kSessionsKind, controller->storedSessions());
+        expectHolds(kInvoicesKind, controller->arrInvoices());
     }
     // The kinds the last save wrote.
     std::set<int> written() {
@@ -395,6 +442,14 @@ TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
              c.deleteStoredSession();
          },
          {kSessionsKind}},
+        {"a session deleted on the sessions tab",
+         [](appController& c, HeadlessApp& a) {
+             a.selectTab(Tab::Sessions);
+             a.sessionsView.selectRow(0);
+             c.deleteSession();
+             ASSERT_EQ(c.storedSessions().size(), 0u);
+         },
+         {kSessionsKind}},
         {"sessions of this run cleared (not stored)",
          [](appController& c, HeadlessApp& a) {
              a.selectTab(Tab::Sessions);
@@ -410,6 +465,7 @@ TEST_F(ChangeTracking, ASaveWritesExactlyTheFilesWhoseListsChanged) {
         test.change(*controller, app);
         saveAll();
         EXPECT_EQ(written(), test.files) << test.what;
+        expectFilesHoldTheirLists(test.what);
     }
 }
 

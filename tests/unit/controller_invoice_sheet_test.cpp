@@ -82,8 +82,11 @@ TEST_F(ControllerInvoiceSheet, ShowsTheInvoiceTheProfileAndTheClientInBothDateFo
     writeProfiles({profile("Ana Design"), profile("Second profile")});
     c.setClients({client("C9", "Elsewhere"), client("C1", "12 Elm St")});
     setSetting("invoiceImage", "/pictures/logo.png");
+    // Day first for 1 only: any other value is month first.
     const std::pair<const char*, std::array<const char*, 3>> formats[] = {
-        {"0", {"01/05/07", "01/02/07", "01/31/07"}}, {"1", {"05/01/07", "02/01/07", "31/01/07"}}};
+        {"0", {"01/05/07", "01/02/07", "01/31/07"}},
+        {"1", {"05/01/07", "02/01/07", "31/01/07"}},
+        {"2", {"01/05/07", "01/02/07", "01/31/07"}}};
     for (const auto& [setting, dates] : formats) {
         SCOPED_TRACE(setting);
         setSetting("dateFormat", setting);

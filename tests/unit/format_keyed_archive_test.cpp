@@ -369,6 +369,22 @@ const BrokenArchive kBrokenArchives[] = {
      [](SampleArchive& s) { dict(s, s.root)[2].second = PlistValue::uid(s.a.cls("NSURL")); },
      "NSURL"},
     {"root uid out of range", [](SampleArchive& s) { s.a.rootUid = 999; }, "holds only"},
+    // A reference equal to the number of objects names the first entry past the end.
+    {"root uid one past the last object",
+     [](SampleArchive& s) { s.a.rootUid = s.a.objects.size(); }, "holds only"},
+    {"record uid one past the last object",
+     [](SampleArchive& s) {
+         dict(s, s.list)[0].second = PlistValue::array({PlistValue::uid(s.a.objects.size())});
+     },
+     "holds only"},
+    {"class uid one past the last object",
+     [](SampleArchive& s) {
+         dict(s, s.record).back().second = PlistValue::uid(s.a.objects.size());
+     },
+     "holds only"},
+    {"field uid one past the last object",
+     [](SampleArchive& s) { s.a.setField(s.record, "title", PlistValue::uid(s.a.objects.size())); },
+     "holds only"},
     {"root contains itself",
      [](SampleArchive& s) {
          dict(s, s.root)[1].second = PlistValue::array({PlistValue::uid(s.root)});
@@ -552,6 +568,14 @@ TEST(KeyedArchiveTest, MessagesSayWhichRecordAndKey) {
         EXPECT_STREQ(e.what(),
                      "record 1 of \"items\", key \"when\": the value is a text, not a date");
     }
+}
+
+TEST(KeyedArchiveTest, NoRecordIsReadPastTheEndOfTheList) {
+    const std::string bytes = archiveNotes(kNotes);
+    KeyedUnarchiver coder(bytes);
+    ASSERT_EQ(coder.openRootList("items"), kNotes.size());
+    EXPECT_EQ(coder.beginRecord(kNotes.size() - 1), "Note");
+    EXPECT_THROW(coder.beginRecord(kNotes.size()), std::out_of_range);
 }
 
 TEST(KeyedArchiveTest, EveryTruncationOfAnArchiveIsRefused) {

@@ -352,6 +352,23 @@ TEST_F(LoadTest, AnUnreadableFileIsCopiedAsideUntouchedAndTheListKept) {
     EXPECT_EQ(test::readFile(*again.asidePath), bytes);
 }
 
+// When the copy aside cannot be made (the disk is full), the result says so and names no copy:
+// the file is then the only place its records are.
+TEST_F(LoadTest, AnUnreadableFileThatCannotBeCopiedAsideSaysSo) {
+    const std::string bytes = "bplist00" + std::string(100000, 'x');
+    test::writeFile(path, bytes);
+    LoadResult r;
+    withFullDiskAt4KiB([&] {
+        r = load(loaded);
+        return IoResult{};
+    });
+    EXPECT_EQ(r.status, LoadResult::Status::Unreadable);
+    EXPECT_FALSE(r.asidePath.has_value());
+    EXPECT_NE(r.message.find("No copy could be kept aside"), std::string::npos) << r.message;
+    EXPECT_TRUE(test::readFile(path) == bytes);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"memos.hvd"});
+}
+
 TEST_F(LoadTest, RecordsOfAnotherClassMakeTheFileUnreadable) {
     KeyedArchiver archiver;
     archiver.beginRecord("Client");
@@ -514,6 +531,8 @@ TEST_F(WriterTest, AFileChangedOnDiskIsKeptAsideThenWritten) {
     EXPECT_EQ(*r.changedAside, path + ".changed-20261211-143000");
     EXPECT_EQ(test::readFile(*r.changedAside), "theirs, and longer");
     EXPECT_EQ(test::readFile(path), "mine");
+    // The day's first replacement of a file keeps the version it replaced, theirs included.
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-11"), "theirs, and longer");
     EXPECT_FALSE(writer.write(path, "mine").changedAside);  // told once
 
     // Same size, new file in its place (as another program saving atomically would leave it).
@@ -537,6 +556,43 @@ TEST_F(WriterTest, AFileChangedOnDiskIsKeptAsideThenWritten) {
     r = writer.write(fresh, "mine");
     ASSERT_TRUE(r.changedAside.has_value());
     EXPECT_EQ(test::readFile(*r.changedAside), "a second window's projects");
+}
+
+// Another program's version that cannot be kept aside (the disk fills up while it is copied) is
+// the only copy of what it holds: it stays as it is, and it is kept aside and replaced at the
+// next write once there is room.
+TEST_F(WriterTest, AChangedFileThatCannotBeCopiedAsideIsLeftAsItIs) {
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    const std::string theirs(100000, 't');
+    test::writeFile(path, theirs);
+    const IoResult r = withFullDiskAt4KiB([&] { return writer.write(path, "mine"); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("changed by another program"), std::string::npos) << r.error;
+    EXPECT_TRUE(test::readFile(path) == theirs);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"clients.hvd"}));
+
+    const WriteOutcome later = writer.write(path, "mine");
+    ASSERT_TRUE(later.ok) << later.error;
+    ASSERT_TRUE(later.changedAside.has_value());
+    EXPECT_TRUE(test::readFile(*later.changedAside) == theirs);
+    EXPECT_EQ(test::readFile(path), "mine");
+}
+
+// Once their version is safe aside it counts as seen: a write after it that fails does not keep
+// it aside, or tell of it, a second time.
+TEST_F(WriterTest, AChangedFileIsKeptAsideOnceWhenTheWriteAfterItFails) {
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    test::writeFile(path, "theirs");
+    const IoResult full =
+        withFullDiskAt4KiB([&] { return writer.write(path, std::string(100000, 'm')); });
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(test::readFile(path), "theirs");
+
+    const WriteOutcome r = writer.write(path, "mine");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.changedAside.has_value());
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"backups", "clients.hvd",
+                                                      "clients.hvd.changed-20261211-143000"}));
 }
 
 TEST_F(WriterTest, TheFileAsItWasReadIsReplacedWithoutACopy) {
@@ -582,6 +638,44 @@ TEST_F(WriterTest, TheFirstReplacementOfEachDayKeepsTheOldVersion) {
     later.noteRead(path);
     ASSERT_TRUE(later.write(path, "day 20, again").ok);
     EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-31"), "day 19");
+}
+
+// "projects.hvd", "sessions.hvd" and "invoices.hvd" have names of the same length: pruning the
+// backups of one file leaves the others' alone.
+TEST_F(WriterTest, EachFileKeepsItsOwnFourteenBackups) {
+    const std::vector<std::string> names = {"projects.hvd", "sessions.hvd", "invoices.hvd"};
+    for (const std::string& name : names) writer.noteRead(dir + "/" + name);
+    for (int day = 0; day <= 20; ++day) {
+        for (const std::string& name : names)
+            ASSERT_TRUE(writer.write(dir + "/" + name, name + " day " + std::to_string(day)).ok);
+        clock.advance(86400);
+    }
+    for (const std::string& name : names) {
+        std::vector<std::string> kept;
+        for (const std::string& backup : backups())
+            if (backup.starts_with(name)) kept.push_back(backup);
+        ASSERT_EQ(kept.size(), 14u) << name;
+        EXPECT_EQ(kept.front(), name + ".2026-12-18");
+        EXPECT_EQ(test::readFile(dir + "/backups/" + kept.back()), name + " day 19");
+    }
+}
+
+// A day's first backup that cannot be made (the backup folder blocked, the disk full) is tried
+// again at every write that day until it is made.
+TEST_F(WriterTest, AFailedBackupIsTriedAgainAtTheNextWriteOfTheDay) {
+    writer.noteRead(path);
+    ASSERT_TRUE(writer.write(path, "first").ok);
+    test::writeFile(dir + "/backups", "not a folder");
+    for (const char* bytes : {"second", "third"}) {
+        const WriteOutcome r = writer.write(path, bytes);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.backupError.has_value()) << bytes;
+    }
+    fs::remove(dir + "/backups");
+    const WriteOutcome r = writer.write(path, "fourth");
+    EXPECT_TRUE(r.ok && !r.backupError) << r.error;
+    EXPECT_EQ(backups(), std::vector<std::string>{"clients.hvd.2026-12-11"});
+    EXPECT_EQ(test::readFile(dir + "/backups/clients.hvd.2026-12-11"), "third");
 }
 
 // A data file kept elsewhere through a link: its target is replaced, in its own folder, and the

@@ -79,13 +79,6 @@ protected:
     DayNormaliser days{settings, clock, log};
 };
 
-TEST_F(DayNormaliserTest, PatternFollowsTheSetting) {
-    EXPECT_STREQ(DayNormaliser::patternForSetting(1), "%d/%m/%y");
-    EXPECT_STREQ(DayNormaliser::patternForSetting(0), "%m/%d/%y");
-    EXPECT_STREQ(DayNormaliser::patternForSetting(2), "%m/%d/%y");
-    EXPECT_STREQ(DayNormaliser::patternForSetting(-1), "%m/%d/%y");
-}
-
 TEST_F(DayNormaliserTest, LateEveningKeepsItsDayUnderBothSettingsInTwoZones) {
     for (const char* zone : {"Europe/Berlin", "America/Los_Angeles"}) {
         useZone(zone);

@@ -81,7 +81,18 @@ const ChangeCase kChanges[] = {
      [](ListEncoderTest& t) { t.list[39]->setEndTime(kNow); }, false},
     {"a_loaded_session_assigned_over", 40, [](ListEncoderTest& t) { *t.list[2] = *t.list[5]; },
      false},
+    // Changes to an older and a newer record before one save: the older one decides.
+    {"a_loaded_session_changed_then_one_of_this_run", 40,
+     [](ListEncoderTest& t) {
+         t.list[3]->setTxtNotes("changed");
+         t.list[40]->setEndTime(kNow + 1e6);
+     },
+     false},
     {"a_session_removed", 40, [](ListEncoderTest& t) { t.list.erase(t.list.size() - 1); }, false},
+    // Every record after it moves up one place: a copy kept from before would bring the removed
+    // session back and lose the one added next.
+    {"a_loaded_session_removed_from_the_middle", 40, [](ListEncoderTest& t) { t.list.erase(20); },
+     false},
     {"the_list_replaced", 40, [](ListEncoderTest& t) { t.load(41); }, false},
     // At 1,000 records the references are written with a width chosen up front.
     {"the_list_grown_to_the_width_chosen_up_front", 998, [](ListEncoderTest& t) { t.add(); },
