@@ -159,7 +159,7 @@ public:
     // notice, and the project keeps its client.
     std::vector<std::string> clientChoices() const;
 
-    // ---- session lists and totals
+    // ---- session lists and totals (the totals worked out by Reports)
     void computeTotalTime();
     void viewSelectedSessions();
     void viewSessions(Sender = {});
@@ -376,7 +376,8 @@ private:
     InvoicePtr invoiceOnSheet_;
     std::unique_ptr<PreferenceWindowController> preferenceController_;
 
-    // The rooms of the concerns that read the lists above (declared after them).
+    // Concerns with classes of their own. Billing and Reports read the lists above, which are
+    // made before them.
     Billing billing_;
     Reports reports_;
     EditHistory editHistory_;
