@@ -6,7 +6,7 @@
 
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
-#include "unit/test_support.h"
+#include "support/test_support.h"
 
 namespace billable {
 namespace {

@@ -13,10 +13,7 @@
 #include "model/project.h"
 #include "model/session.h"
 #include "storage/data_store.h"
-#include "storage/day_normaliser.h"
-#include "storage/settings.h"
-#include "support/manual_clock.h"
-#include "unit/test_support.h"
+#include "support/record_setup.h"
 
 namespace billable {
 namespace {
@@ -26,20 +23,15 @@ namespace fs = std::filesystem;
 // 2026-12-11 10:00:00 UTC.
 constexpr Date kNow = 818676000.0;
 
-class DataStoreTest : public ::testing::Test {
+class DataStoreTest : public ::testing::Test, protected test::RecordSetUp {
 protected:
+    DataStoreTest() : RecordSetUp(kNow) {}
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
     }
 
-    std::string dir = test::makeTempDirForCurrentTest();
     std::string folder = dir + "/Deziriri_RIR";
-    MemoryLog log;
-    ManualClock clock{kNow};
-    SettingsFile settings{dir + "/hvSettings.plist", log};
-    DayNormaliser days{settings, clock, log};
-    RecordContextPtr ctx = std::make_shared<RecordContext>(log, days);
     DataStore store{folder, ctx, clock, log};
 
     ClientList clients{Client::create(ctx)};
