@@ -10,8 +10,6 @@ namespace billable {
 
 namespace {
 
-constexpr std::size_t kPrefetchDistance = 8;
-
 // One line of the services text: a line break, the session's day (always month first), " - "
 // and its notes. A part that is absent is logged and left empty; the line is kept.
 void appendServicesLine(std::string& text, const Session& session, Log& log) {
@@ -32,14 +30,7 @@ std::pair<std::string, std::int64_t> appController::servicesAndSeconds(
     const std::string& projectID) {
     std::string services;
     std::int64_t seconds = 0;
-    const std::size_t count = storedSessions_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        // The sessions lie all over the heap: ask for the next ones early.
-        if (i + kPrefetchDistance < count) {
-            if (const Session* ahead = storedSessions_[i + kPrefetchDistance].get())
-                __builtin_prefetch(&ahead->projectIDref());
-        }
-        const Session* session = storedSessions_[i].get();
+    for (const SessionPtr& session : storedSessions_) {
         if (!session || session->projectIDref() != projectID) continue;
         appendServicesLine(services, *session, services_.log);
         seconds = saturatingAdd(seconds, wholeSecondsOf(*session));

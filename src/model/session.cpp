@@ -75,12 +75,6 @@ void Session::encodeWithCoder(KeyedArchiver& coder) const {
     fields::encode(*this, coder);
 }
 
-void Session::prefetchTexts() const {
-    for (const OptString* text : {&projectName_.get(), &clientName_.get(), &txtNotes_.get()}) {
-        if (*text) __builtin_prefetch(text->value().data());
-    }
-}
-
 void Session::setSessionDate(const OptDate& d) {
     assign(sessionDate_, ctx_->days().normalise(d));
 }
