@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format/keyed_archive.h"
-#include "model/record_pool.h"
 #include "platform/log.h"
+#include "platform/record_pool.h"
 #include "platform/value.h"
 
 // The data folder and its five keyed-archive files: where they live, how a list of records is

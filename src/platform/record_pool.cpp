@@ -1,4 +1,4 @@
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 #include <sys/mman.h>
 
