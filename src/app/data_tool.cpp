@@ -77,13 +77,12 @@ struct LoadedList {
 template <class R>
 LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
                        std::ostream& err) {
-    namespace detail = data_files_detail;
     LoadedList<R> list;
     const std::string path = (std::filesystem::path(folder) / dataFileName(kind)).string();
-    const detail::FileRead file = detail::readWholeFile(path);
-    if (file.status == detail::FileRead::Status::Missing) return list;
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Missing) return list;
     try {
-        if (file.status == detail::FileRead::Status::Failed) throw ArchiveError(file.error);
+        if (file.status == FileRead::Status::Failed) throw ArchiveError(file.error);
         std::size_t replaced = 0;
         list.records = decodeRecordList<R>(file.bytes(), rootKey(kind), ctx.records, &replaced);
         if (replaced > 0)

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "controller/billing.h"
+#include "controller/edit_history.h"
 #include "controller/invoice_sheet_fields.h"
 #include "controller/preference_window_controller.h"
-#include "controller/save_failure_tracker.h"
+#include "controller/reports.h"
+#include "controller/session_import.h"
 #include "controller/tab.h"
 #include "model/client.h"
 #include "model/invoice.h"
@@ -28,9 +28,8 @@
 #include "platform/platform.h"
 #include "platform/strings_table.h"
 #include "platform/time_prompt.h"
-#include "storage/data_file_writer.h"
 #include "storage/data_files.h"
-#include "storage/list_encoder.h"
+#include "storage/data_store.h"
 #include "storage/settings.h"
 
 namespace billable {
@@ -160,7 +159,7 @@ public:
     // notice, and the project keeps its client.
     std::vector<std::string> clientChoices() const;
 
-    // ---- session lists and totals
+    // ---- session lists and totals (the totals worked out by Reports)
     void computeTotalTime();
     void viewSelectedSessions();
     void viewSessions(Sender = {});
@@ -182,7 +181,7 @@ public:
     void endNotesWindow(Sender = {});
     void sheetDidEnd(Window& sheet, int returnCode, void* contextInfo);
 
-    // ---- export
+    // ---- export (carried out by Reports)
     // Writes the selected project's stored sessions, as a property list of comma-separated lines,
     // to a file chosen in a save panel.
     void exportProjectSessions(Sender = {});
@@ -210,7 +209,7 @@ public:
     // start, is pointed out, to be stopped at a typed time on its day or kept running.
     void pointOutRunawaySessions();
 
-    // ---- invoices
+    // ---- invoices (made by Billing)
     void addInvoice(Sender = {});
     // One more than the highest number in use ("1" for none); nothing when that would pass the
     // largest 32-bit number.
@@ -243,6 +242,25 @@ public:
     // (which the platform keeps for the next start), never asked about.
     void tellFailedSaveAtQuit();
 
+    // ---- undo and redo (app_controller_edit_history.cpp; kept by EditHistory)
+    bool canUndo() const { return editHistory_.canUndo(); }
+    bool canRedo() const { return editHistory_.canRedo(); }
+    // What undo() would take back and redo() make again ("Delete Client “Acme”"); empty for none.
+    std::string undoName() const { return editHistory_.undoName(); }
+    std::string redoName() const { return editHistory_.redoName(); }
+    // Takes back the latest change; a beep when there is none.
+    void undo(Sender = {});
+    // Makes the change undone last again; a beep when there is none.
+    void redo(Sender = {});
+    // Where the changes record their steps.
+    EditHistory& editHistory() { return editHistory_; }
+
+    // ---- import (app_controller_import.cpp; carried out by SessionImport)
+    // Adds sessions read from another tracker's file to the stored list in one go, matching and
+    // creating clients and projects by name and skipping sessions already stored; the tables are
+    // shown afresh and the next save writes it all.
+    ImportOutcome importSessions(const std::vector<ImportedSession>& rows);
+
     // ---- preferences
     void showPreferenceController(Sender = {});
     PreferenceWindowController* preferenceController() const { return preferenceController_.get(); }
@@ -256,10 +274,6 @@ private:
         // When set, an empty selection is told with this alert after the beep.
         std::string_view emptyTitleKey = {};
         std::string_view emptyMessageKey = {};
-    };
-    struct UnreadableFile {
-        std::string path;
-        std::optional<std::string> asidePath;
     };
 
     // core
@@ -283,20 +297,16 @@ private:
     // user declined, another tab is in front or nothing is selected (after a beep).
     std::optional<IndexSet> confirmedRows(const DeletionRequest& request);
     bool sessionIdentifierTaken(const std::string& candidate) const;
+    // createUniqueID among the clients' identifiers.
+    std::string createClientID();
 
     // projects
     void setProjectClient(int row, const Value& value);
 
     // data files
+    // Saves `list` in its file and tells the user what came of it that they should hear of.
     template <class R>
-    bool saveList(int kind, const RecordList<R>& list);
-    // A list left unwritten because nothing in it changed: checks that its file really holds it
-    // (see kVerifySkippedSaves).
-    template <class R>
-    void verifySkippedSave(const std::string& path, const RecordList<R>& list);
-    template <class R>
-    void loadList(int kind, void (appController::*setter)(std::vector<std::shared_ptr<R>>));
-    void reportFailedSave(const std::string& error);
+    bool saveList(const RecordList<R>& list);
 
     // session clock
     SessionPtr selectedSessionOfThisRun() const;
@@ -320,14 +330,6 @@ private:
     // export
     // The project selected in the projects table, or null.
     ProjectPtr selectedProject() const;
-    // Runs the save panel and logs the path it gives ("(null)" when cancelled).
-    std::optional<std::string> askExportPath(const PanelOptions& options);
-    // Writes what `bytes` makes to `path` atomically; a failure is logged and shown.
-    void writeExport(const std::string& path, const std::function<std::string()>& bytes);
-    // invoices
-    // The services text of the project `projectID`, and that project's total in seconds: one
-    // walk over the stored sessions.
-    std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID);
 
     // idle save
     // The next change of a record starts the idle save's countdown.
@@ -350,22 +352,10 @@ private:
     ControllerServices services_;
     MainWindowOutlets outlets_;
     RecordContextPtr context_;
-    DataFileWriter writer_;
-    // What went wrong in the latest saveData, one sentence per file.
-    std::vector<std::string> lastSaveErrors_;
+    // The four data files: what was written, what changed on disk, what could not be read.
+    DataStore store_;
     bool terminating_ = false;
-    // A failed daily backup has been told (once a run).
-    bool backupFailureShown_ = false;
     bool dataFilesLoaded_ = false;
-    SaveFailureTracker saveFailures_;
-    std::vector<UnreadableFile> unreadableFiles_;
-    // Kinds whose unreadable file could not be copied aside: saving over it would lose it.
-    std::array<bool, kInvoicesKind + 1> keepFileUntouched_{};
-    // The change count (see ChangeMarks) of each kind's records when its file was last written;
-    // nothing until it has been written.
-    std::array<std::optional<std::uint64_t>, kInvoicesKind + 1> savedChanges_{};
-    // Each kind's list encoded save after save, going on from the unchanged older records.
-    std::array<ListEncoder, kInvoicesKind + 1> encoders_;
     std::vector<NotificationCenter::Token> observers_;
 
     // The four lists that are saved mark their changes (see RecordList); the sessions of this run
@@ -385,6 +375,12 @@ private:
     // The invoice the open invoice sheet shows; its two texts are written back on closing.
     InvoicePtr invoiceOnSheet_;
     std::unique_ptr<PreferenceWindowController> preferenceController_;
+
+    // Concerns with classes of their own. Billing and Reports read the lists above, which are
+    // made before them.
+    Billing billing_;
+    Reports reports_;
+    EditHistory editHistory_;
 };
 
 }  // namespace billable

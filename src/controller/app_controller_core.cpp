@@ -70,11 +70,15 @@ RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, L
 appController::appController(ControllerServices services)
     : services_(std::move(services)),
       context_(makeRecordContext(services_.settings, services_.clock, services_.log)),
-      writer_(services_.clock, services_.dataFolder + "/backups"),
+      store_(services_.dataFolder, context_, services_.clock, services_.log),
       arrProjects_(&context_->marks()),
       arrClients_(&context_->marks()),
       storedSessions_(&context_->marks()),
-      arrInvoices_(&context_->marks()) {
+      arrInvoices_(&context_->marks()),
+      billing_(storedSessions_.items(), arrInvoices_.items(), context_, services_.log),
+      reports_(arrProjects_.items(), storedSessions_.items(),
+               {services_.alerts, services_.panels, services_.strings, services_.log,
+                services_.settings}) {
     observers_.push_back(services_.notifications.addObserver(
         kDataAddedNotification, [this](const Notification& n) { saveData(n); }));
     observers_.push_back(
@@ -234,7 +238,7 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
                      const auto& record = list[row];
                      record->setValueForKey(column.identifier, value);
                      using Record = typename std::decay_t<decltype(record)>::element_type;
-                     if constexpr (std::is_same_v<Record, Invoice>) record->computeTotalDue();
+                     if constexpr (std::is_same_v<Record, Invoice>) billing_.invoiceEdited(*record);
                      if constexpr (std::is_same_v<Record, Session>) {
                          // An edited start or end may start or stop the clock.
                          std::optional<std::size_t> storedRow;
@@ -277,14 +281,18 @@ std::string appController::createUniqueID(const std::function<bool(const std::st
 
 // ---- clients
 
-void appController::addClient(Sender) {
-    ClientPtr client = Client::create(context_);
-    arrClients_.push_back(client);
-    client->setClientID(createUniqueID([this](const std::string& candidate) {
+std::string appController::createClientID() {
+    return createUniqueID([this](const std::string& candidate) {
         for (const ClientPtr& other : arrClients_)
             if (other && other->clientID() == candidate) return true;
         return false;
-    }));
+    });
+}
+
+void appController::addClient(Sender) {
+    ClientPtr client = Client::create(context_);
+    arrClients_.push_back(client);
+    client->setClientID(createClientID());
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
     selectTab(Tab::Clients);
@@ -331,10 +339,10 @@ void appController::willTerminate(const Notification&) {
 }
 
 bool appController::retryFailedSaveBeforeQuitting() {
-    if (lastSaveErrors_.empty()) return false;
+    const std::vector<std::string>& failures = store_.failuresOfLastSave();
+    if (failures.empty()) return false;
     std::string reasons;
-    for (const std::string& error : lastSaveErrors_)
-        reasons += (reasons.empty() ? "" : "\n") + error;
+    for (const std::string& error : failures) reasons += (reasons.empty() ? "" : "\n") + error;
     const int answer = services_.alerts.runAlertPanel(
         text("quitSaveFailed"), withArguments(text("quitSaveFailedMsg"), {reasons}), text("sRetry"),
         text("sQuitAnyway"), std::nullopt);
@@ -357,13 +365,12 @@ void appController::openDataFolder(Sender) {
 }
 
 void appController::windowDidShow() {
-    for (const UnreadableFile& file : unreadableFiles_) {
+    for (const UnreadableFile& file : store_.takeUnreadableFiles()) {
         const std::string message =
             file.asidePath ? withArguments(text("unreadableFileMsg"), {file.path, *file.asidePath})
                            : withArguments(text("unreadableFileNoCopyMsg"), {file.path});
         services_.notices.showNotice(text("unreadableFile"), message);
     }
-    unreadableFiles_.clear();
     showNoticesKeptAtQuit();
     pointOutRunawaySessions();
 }

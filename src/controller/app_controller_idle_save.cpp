@@ -4,10 +4,6 @@ namespace billable {
 
 namespace {
 
-// The record kind each saved list holds, by data kind.
-constexpr RecordClass kSavedClasses[] = {RecordClass::Client, RecordClass::Project,
-                                         RecordClass::Session, RecordClass::Invoice};
-
 // Stores `typed` unless the field already shows it (an absent text shows as empty): a sheet
 // that was only looked at changes nothing before it closes.
 template <class R>
@@ -33,9 +29,7 @@ void appController::textDidChange(Sender) {
 }
 
 bool appController::hasUnsavedChanges() const {
-    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
-        if (savedChanges_[kind] != context_->marks().count(kSavedClasses[kind])) return true;
-    return false;
+    return store_.hasUnsavedChanges();
 }
 
 void appController::sheetTextsIntoRecords() {

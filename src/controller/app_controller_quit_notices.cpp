@@ -5,10 +5,10 @@
 namespace billable {
 
 void appController::tellFailedSaveAtQuit() {
-    if (lastSaveErrors_.empty()) return;
+    const std::vector<std::string>& failures = store_.failuresOfLastSave();
+    if (failures.empty()) return;
     std::string reasons;
-    for (const std::string& error : lastSaveErrors_)
-        reasons += (reasons.empty() ? "" : "\n") + error;
+    for (const std::string& error : failures) reasons += (reasons.empty() ? "" : "\n") + error;
     services_.notices.showNotice(text("quitSaveFailedUnseen"),
                                  withArguments(text("quitSaveFailedUnseenMsg"), {reasons}));
 }

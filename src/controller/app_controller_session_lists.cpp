@@ -1,13 +1,12 @@
 #include <algorithm>
 
 #include "controller/app_controller.h"
-#include "controller/project_totals.h"
 #include "controller/row_removal.h"
 
 namespace billable {
 
 void appController::computeTotalTime() {
-    computeProjectTotals(arrProjects_, storedSessions_);
+    reports_.computeTotalTime();
 }
 
 void appController::viewSelectedSessions() {

@@ -23,12 +23,11 @@ struct ReadOnlyList {
 template <class R>
 ReadOnlyList<R> readListReadOnly(const std::string& path, std::string_view rootKey,
                                  const RecordContextPtr& ctx) {
-    namespace detail = data_files_detail;
     ReadOnlyList<R> list;
-    const detail::FileRead file = detail::readWholeFile(path);
-    if (file.status == detail::FileRead::Status::Missing) return list;
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Missing) return list;
     try {
-        if (file.status == detail::FileRead::Status::Failed) throw ArchiveError(file.error);
+        if (file.status == FileRead::Status::Failed) throw ArchiveError(file.error);
         list.records = decodeRecordList<R>(file.bytes(), rootKey, ctx);
     } catch (const std::exception& e) {
         list.error = "cannot read " + path + ": " + e.what();

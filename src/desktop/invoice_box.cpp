@@ -193,13 +193,13 @@ QByteArray InvoiceBox::pdfDocument() const {
     return invoicePdf(data_, pageSize_, tr("Invoice %1").arg(data_[InvoiceField::InvoiceNumber]));
 }
 
-double InvoiceBox::scale() const {
+double InvoiceBox::pixelsPerPoint() const {
     const double pageWidth = pageSize_.size(QPageSize::Point).width();
     return std::max(0.2, (width() - 2.0 * kPadding) / pageWidth);
 }
 
 void InvoiceBox::fitHeight() {
-    const double pageHeight = pageSize_.size(QPageSize::Point).height() * scale();
+    const double pageHeight = pageSize_.size(QPageSize::Point).height() * pixelsPerPoint();
     const int pages = pageCount();
     setMinimumHeight(static_cast<int>(kPadding + pages * (pageHeight + kPadding)));
 }
@@ -219,7 +219,7 @@ void InvoiceBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x8e, 0x95, 0x9f));
     const QSizeF page = pageSize_.size(QPageSize::Point);
-    const double s = scale();
+    const double s = pixelsPerPoint();
     double top = kPadding;
     for (int i = 0; i < pageCount(); ++i) {
         const QRectF sheet(kPadding, top, page.width() * s, page.height() * s);

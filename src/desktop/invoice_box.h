@@ -54,7 +54,8 @@ protected:
 private:
     const InvoicePageLayout& layout() const;
     void changed();
-    double scale() const;
+    // Screen pixels per point of the page: the page fills the width of the box.
+    double pixelsPerPoint() const;
     void fitHeight();
 
     InvoicePageData data_;

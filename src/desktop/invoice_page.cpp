@@ -455,16 +455,16 @@ void InvoicePageLayout::paintPage(QPainter& painter, int page) const {
 
 bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device) {
     const QRectF printable = device.pageLayout().paintRect(QPageLayout::Point);
-    const InvoicePageLayout layout(data, printable.size());
+    const InvoicePageLayout pages(data, printable.size());
     QPainter painter;
     if (!painter.begin(&device)) return false;
     const double scaleX = device.logicalDpiX() / 72.0;
     const double scaleY = device.logicalDpiY() / 72.0;
-    for (int page = 0; page < layout.pageCount(); ++page) {
+    for (int page = 0; page < pages.pageCount(); ++page) {
         if (page > 0 && !device.newPage()) return false;
         painter.save();
         painter.scale(scaleX, scaleY);
-        layout.paintPage(painter, page);
+        pages.paintPage(painter, page);
         painter.restore();
     }
     return painter.end();

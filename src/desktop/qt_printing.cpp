@@ -5,7 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "storage/data_files.h"
+#include "storage/atomic_file.h"
 
 namespace billable {
 

@@ -1,7 +1,5 @@
 #include "storage/data_file_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -34,18 +32,6 @@ bool isBackupOf(const std::string& entry, const std::string& fileName) {
 }
 
 }  // namespace
-
-std::optional<FileStamp> FileStamp::of(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    FileStamp stamp;
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
-    stamp.size = static_cast<long long>(st.st_size);
-    stamp.modifiedNs =
-        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return stamp;
-}
 
 DataFileWriter::DataFileWriter(const Clock& clock, std::string backupFolder)
     : clock_(clock), backupFolder_(std::move(backupFolder)) {}

@@ -7,22 +7,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "storage/data_files.h"
+#include "storage/atomic_file.h"
 
 namespace billable {
-
-// Which file stands at a path, and which version of it: a file replaced by another program, or
-// written to in place, gets another stamp.
-struct FileStamp {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    long long size = -1;
-    long long modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-
-    // The regular file at `path` (links followed); nothing when there is none.
-    static std::optional<FileStamp> of(const std::string& path);
-};
 
 struct WriteOutcome : IoResult {
     // The file on disk was not the one last read or written here (another program, a file-sync

@@ -51,8 +51,8 @@ IoResult keepNotice(const std::string& dataFolder, const KeptNotice& notice) {
     if (const IoResult folder = ensureFolder(dataFolder); !folder.ok) return folder;
     const std::string path = keptNoticesPath(dataFolder);
     std::vector<KeptNotice> notices;
-    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
-    if (file.status == data_files_detail::FileRead::Status::Read) {
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Read) {
         // A damaged file holds nothing worth more than the notice at hand.
         try {
             notices = decode(file.bytes());
@@ -73,10 +73,10 @@ IoResult keepNotice(const std::string& dataFolder, const KeptNotice& notice) {
 
 std::vector<KeptNotice> takeKeptNotices(const std::string& dataFolder, Log& log) {
     const std::string path = keptNoticesPath(dataFolder);
-    const data_files_detail::FileRead file = data_files_detail::readWholeFile(path);
-    if (file.status == data_files_detail::FileRead::Status::Missing) return {};
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Missing) return {};
     std::vector<KeptNotice> notices;
-    if (file.status == data_files_detail::FileRead::Status::Failed) {
+    if (file.status == FileRead::Status::Failed) {
         log.line("The notices kept from the last quit could not be read: " + file.error);
     } else {
         try {

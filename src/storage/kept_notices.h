@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "storage/data_files.h"
+#include "storage/atomic_file.h"
 
 // Messages that came up while nobody was there to read them (the application quitting on a
 // signal, at a log-out say), kept in the data folder until the next start shows them.

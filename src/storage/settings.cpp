@@ -1,14 +1,9 @@
 #include "storage/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -16,7 +11,8 @@
 
 #include "format/plist.h"
 #include "model/money.h"
-#include "storage/data_files.h"
+#include "platform/clock.h"
+#include "storage/atomic_file.h"
 
 namespace billable {
 
@@ -27,54 +23,19 @@ namespace {
 constexpr const char* kDateFormatKey = "dateFormat";
 constexpr const char* kInvoiceImageKey = "invoiceImage";
 
-struct FileBytes {
-    enum class Status { Missing, Read, Failed } status = Status::Missing;
-    std::string bytes;
-    std::string error;
-};
-
 // A settings file holds a few hundred bytes; a larger one is no settings file and is not read.
-constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
+constexpr std::uint64_t kLargestSettingsFile = std::uint64_t{1} << 20;
 
-FileBytes readWhole(const std::string& path) {
-    FileBytes result;
-    // Non-blocking, so that a pipe standing where the file belongs cannot hang a read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return result;
-        result.status = FileBytes::Status::Failed;
-        result.error = std::strerror(errno);
-        return result;
+// The settings file's bytes; a failure is told in the settings' own words.
+FileRead readSettingsFile(const std::string& path) {
+    FileRead file = readWholeFile(path, kLargestSettingsFile);
+    if (file.status != FileRead::Status::Failed) return file;
+    if (file.tooLarge) {
+        file.error = "it is far larger than a settings file";
+    } else if (file.errorNumber != 0) {
+        file.error = std::strerror(file.errorNumber);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result.status = FileBytes::Status::Failed;
-        result.error = "it is not a regular file";
-        ::close(fd);
-        return result;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0 && result.bytes.size() + static_cast<std::size_t>(n) > kLargestSettingsFile) {
-            result.status = FileBytes::Status::Failed;
-            result.error = "it is far larger than a settings file";
-            result.bytes.clear();
-            break;
-        }
-        if (n > 0) {
-            result.bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            result.status = FileBytes::Status::Read;
-            break;
-        } else if (errno != EINTR) {
-            result.status = FileBytes::Status::Failed;
-            result.error = std::strerror(errno);
-            break;
-        }
-    }
-    ::close(fd);
-    return result;
+    return file;
 }
 
 // The root dictionary of a settings file; throws ArchiveError for anything else.
@@ -134,26 +95,6 @@ bool fitsPropertyList(std::string_view text) {
     return true;
 }
 
-std::string asideSuffix() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, ".unreadable-%Y%m%d-%H%M%S", &tm);
-    return text;
-}
-
-// Keeps the bytes of an unreadable settings file next to it, under a name not yet taken.
-IoResult copyAside(const std::string& path, std::string_view bytes, std::string& asidePath) {
-    const std::string base = path + asideSuffix();
-    asidePath = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(asidePath, ec); ++n) {
-        asidePath = base + "-" + std::to_string(n);
-    }
-    return writeFileAtomically(asidePath, bytes);
-}
-
 }  // namespace
 
 SettingsFile::SettingsFile(std::string path, Log& log, Access access)
@@ -185,16 +126,6 @@ bool SettingsFile::ensureFileExists(std::string* error) {
     return result.ok;
 }
 
-std::optional<SettingsFile::FileStamp> SettingsFile::stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    FileStamp stamp;
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-    stamp.size = static_cast<std::int64_t>(st.st_size);
-    stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
 SettingsFile::Parsed SettingsFile::parsedFrom(const PlistValue& root) {
     return Parsed{dateFormatOf(root), invoiceImageOf(root)};
 }
@@ -210,7 +141,7 @@ SettingsFile::Parsed SettingsFile::parse(std::string_view bytes) {
 const SettingsFile::Parsed& SettingsFile::current() {
     if (batchDepth_ > 0 && batchLooked_) return cached_;
     batchLooked_ = batchDepth_ > 0;
-    std::optional<FileStamp> stamp = stampOf(path_);
+    std::optional<FileStamp> stamp = FileStamp::of(path_);
     if (!stamp) {
         if (!ensureFileExists(nullptr)) {
             // No file, and none may be made (read-only access or home): the first copy applies.
@@ -219,11 +150,11 @@ const SettingsFile::Parsed& SettingsFile::current() {
             cached_ = firstCopyValues;
             return cached_;
         }
-        stamp = stampOf(path_);
+        stamp = FileStamp::of(path_);
     }
     if (stamp && cachedStamp_ && *stamp == *cachedStamp_) return cached_;
-    const FileBytes file = readWhole(path_);
-    cached_ = file.status == FileBytes::Status::Read ? parse(file.bytes) : Parsed{};
+    const FileRead file = readSettingsFile(path_);
+    cached_ = file.status == FileRead::Status::Read ? parse(file.bytes()) : Parsed{};
     cachedStamp_ = stamp;
     return cached_;
 }
@@ -243,10 +174,10 @@ std::optional<std::string> SettingsFile::invoiceImage() {
 }
 
 std::optional<std::string> SettingsFile::textForKey(const std::string& key) {
-    const FileBytes file = readWhole(path_);
-    if (file.status != FileBytes::Status::Read) return std::nullopt;
+    const FileRead file = readSettingsFile(path_);
+    if (file.status != FileRead::Status::Read) return std::nullopt;
     try {
-        const PlistValue root = parseSettings(file.bytes);
+        const PlistValue root = parseSettings(file.bytes());
         const PlistValue* v = root.find(key);
         if (!v || !v->is(PlistValue::Type::String)) return std::nullopt;
         return v->asString();
@@ -270,23 +201,24 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
     std::string reason;
     if (!ensureFileExists(&reason)) return fail(reason);
 
-    const FileBytes file = readWhole(path_);
-    if (file.status == FileBytes::Status::Failed) {
+    const FileRead file = readSettingsFile(path_);
+    if (file.status == FileRead::Status::Failed) {
         return fail("the file could not be read (" + file.error + "), so it was left as it is.");
     }
     PlistValue root = parseSettings(firstCopy());
-    if (file.status == FileBytes::Status::Read) {
+    if (file.status == FileRead::Status::Read) {
         try {
-            root = parseSettings(file.bytes);
+            root = parseSettings(file.bytes());
         } catch (const std::exception& e) {
-            std::string asidePath;
-            const IoResult aside = copyAside(path_, file.bytes, asidePath);
-            if (!aside.ok) {
+            // Its bytes are kept next to it, under a name not yet taken.
+            const std::string aside = asidePath(path_, "unreadable", SystemClock().now());
+            const IoResult copied = writeFileAtomically(aside, file.bytes());
+            if (!copied.ok) {
                 return fail("the file could not be read and could not be copied aside (" +
-                            aside.error + "), so it was left as it is.");
+                            copied.error + "), so it was left as it is.");
             }
             log_.line("The settings file " + path_ + " could not be read (" + e.what() +
-                      "); it was copied to " + asidePath + " and started afresh.");
+                      "); it was copied to " + aside + " and started afresh.");
         }
     }
     root.set(key, PlistValue::string(value));
@@ -307,7 +239,7 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
     if (!result.ok) return fail(result.error);
 
     cached_ = std::move(written);
-    cachedStamp_ = stampOf(path_);
+    cachedStamp_ = FileStamp::of(path_);
     log_.line("settings saved key: " + key + ".\n");
     log_.line("settings saved value: " + value + ".\n");
     return true;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/log.h"
+#include "storage/atomic_file.h"
 
 namespace billable {
 
@@ -58,15 +58,6 @@ private:
         int dateFormat = 0;
         std::optional<std::string> invoiceImage;
     };
-    // Enough to tell that the file changed: an atomic write replaces the inode.
-    struct FileStamp {
-        std::uint64_t inode = 0;
-        std::int64_t size = -1;
-        std::int64_t mtimeNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-
-    static std::optional<FileStamp> stampOf(const std::string& path);
     static Parsed parse(std::string_view bytes);
     static Parsed parsedFrom(const PlistValue& root);
     // What the file holds now, parsed again only when it changed.

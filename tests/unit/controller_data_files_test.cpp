@@ -254,7 +254,10 @@ TEST_F(ControllerDataFiles, AFileChangedOnDiskIsKeptAsideBeforeTheNextSave) {
     ASSERT_EQ(app.notices.shown().size(), 1u);
     EXPECT_EQ(app.notices.shown()[0].title, text("fileChanged"));
     const std::string aside = app.dataFile(kClientsKind) + ".changed-20261211-100000";
-    EXPECT_NE(app.notices.shown()[0].message.find(aside), std::string::npos);
+    EXPECT_EQ(app.notices.shown()[0].message,
+              "The file " + app.dataFile(kClientsKind) +
+                  " was changed on disk since Billable read it. Billable kept that version at " +
+                  aside + " and saved your current data over it.");
     EXPECT_EQ(test::readFile(aside), theirs);
     EXPECT_NE(test::readFile(app.dataFile(kClientsKind)), theirs);
     saveAll();
@@ -282,7 +285,8 @@ TEST_F(ControllerDataFiles, AFailedBackupIsToldOnceWhileTheSavesGoOn) {
     ASSERT_EQ(app.notices.shown().size(), 1u);
     EXPECT_EQ(app.notices.shown()[0].title, text("backupFailed"));
     const std::string& message = app.notices.shown()[0].message;
-    EXPECT_NE(message.find(app.dataFile(kClientsKind)), std::string::npos) << message;
+    const std::string saved = "Your data was saved to " + app.dataFile(kClientsKind) + ", but ";
+    EXPECT_EQ(message.substr(0, saved.size()), saved) << message;
     EXPECT_NE(message.find(app.dataFolder() + "/backups"), std::string::npos) << message;
     EXPECT_EQ(app.log.countPrefix("Backup not made: "), 2);  // tried at each save of the file
     EXPECT_EQ(app.log.countPrefix("File not saved"), 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,36 @@ TEST_F(SettingsTest, FailedWriteReportsAndChangesNothing) {
     EXPECT_EQ(filesIn(fs::path(path).parent_path().string()),
               std::vector<std::string>{"hvSettings.plist"});
     EXPECT_EQ(settings.getDateFormatSetting(), 0);
+}
+
+// A file that is there but cannot be read whole is neither copied aside nor replaced: the write
+// is refused with the reason in the settings' own words.
+TEST_F(SettingsTest, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::string tooLarge =
+        xmlSettings("<key>dateFormat</key><string>1</string>\n" + std::string(1 << 20, ' '));
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(path); },
+         "the file could not be read (it is not a regular file), so it was left as it is."},
+        {"a file of more than a megabyte", [&] { writeSettingsFile(tooLarge); },
+         "the file could not be read (it is far larger than a settings file), so it was left "
+         "as it is."},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(fs::path(path).parent_path());
+        c.make();
+        std::string error;
+        EXPECT_FALSE(settings.writeSettings("dateFormat", "0", &error)) << c.what;
+        EXPECT_EQ(error, "The settings could not be saved to " + path + ": " + c.reason) << c.what;
+        EXPECT_EQ(filesIn(fs::path(path).parent_path().string()),
+                  std::vector<std::string>{"hvSettings.plist"})
+            << c.what;
+    }
+    EXPECT_EQ(test::readFile(path), tooLarge);
 }
 
 TEST_F(SettingsTest, ReadOnlyAccessNeverTouchesTheFile) {

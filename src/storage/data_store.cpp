@@ -1,0 +1,177 @@
+#include "storage/data_store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "model/client.h"
+#include "model/invoice.h"
+#include "model/project.h"
+#include "model/session.h"
+
+namespace billable {
+
+namespace {
+
+// On in the test build: a list left unwritten is encoded all the same and compared with its file,
+// so a change that escaped the marks shows up as a failed test, not as lost data.
+#ifdef BILLABLE_VERIFY_SKIPPED_SAVES
+constexpr bool kVerifySkippedSaves = true;
+#else
+constexpr bool kVerifySkippedSaves = false;
+#endif
+
+// The record kind each main list holds, by data kind.
+constexpr RecordClass kListClasses[] = {RecordClass::Client, RecordClass::Project,
+                                        RecordClass::Session, RecordClass::Invoice};
+
+// The data kind of the file that holds R's records.
+template <class R>
+constexpr int kindOf() {
+    constexpr int kind = static_cast<int>(R::kRecordClass);
+    static_assert(kind >= kClientsKind && kind <= kInvoicesKind, "not one of the four main lists");
+    return kind;
+}
+
+// A list left unwritten because nothing in it changed: checks that its file really holds it.
+template <class R>
+void verifySkippedSave(const std::string& path, const std::vector<std::shared_ptr<R>>& list) {
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Read &&
+        file.bytes() == encodeRecordList(rootKey(kindOf<R>()), list))
+        return;
+    std::fprintf(stderr,
+                 "billable: %s was not saved because nothing in its list was marked as changed, "
+                 "yet the list differs from the file: a change escaped the change marks\n",
+                 path.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+DataStore::DataStore(std::string folder, RecordContextPtr records, const Clock& clock, Log& log)
+    : folder_(std::move(folder)),
+      records_(std::move(records)),
+      clock_(clock),
+      log_(log),
+      writer_(clock, folder_ + "/backups") {}
+
+std::optional<std::string> DataStore::pathForDataFile(int kind) {
+    // A folder that cannot be made shows up as a failed write, which is reported.
+    ensureFolder(folder_);
+    const char* name = dataFileName(kind);
+    if (!name) return std::nullopt;
+    return folder_ + "/" + name;
+}
+
+// ---- loading
+
+template <class R>
+bool DataStore::load(std::vector<std::shared_ptr<R>>& out) {
+    constexpr int kind = kindOf<R>();
+    const std::optional<std::string> path = pathForDataFile(kind);
+    if (!path) return false;
+    std::vector<std::shared_ptr<R>> loaded;
+    const LoadResult result =
+        loadRecordList<R>(*path, rootKey(kind), records_, log_, clock_.now(), loaded);
+    // What stands at the path now (nothing, when an unreadable file was moved aside) is what a
+    // save may replace without asking; anything else found there later was changed meanwhile.
+    writer_.noteRead(*path);
+    if (result.status == LoadResult::Status::Unreadable) {
+        // Without a copy aside, the file is the only place its records are, so saves leave it
+        // alone.
+        unreadable_.push_back({*path, result.asidePath});
+        if (!result.asidePath) keepFileUntouched_[kind] = true;
+        return false;
+    }
+    out = std::move(loaded);
+    return true;
+}
+
+std::vector<UnreadableFile> DataStore::takeUnreadableFiles() {
+    return std::exchange(unreadable_, {});
+}
+
+// ---- saving
+
+void DataStore::beginSave() {
+    lastFailures_.clear();
+}
+
+void DataStore::endSave() {
+    if (lastFailures_.empty()) inFailureRun_ = false;
+}
+
+void DataStore::failed(const std::string& error, SaveReport& report) {
+    log_.line("File not saved: " + error);
+    report.saved = false;
+    lastFailures_.push_back(error);
+    if (!inFailureRun_) report.failure = error;
+    inFailureRun_ = true;
+}
+
+template <class R>
+SaveReport DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
+    constexpr int kind = kindOf<R>();
+    SaveReport report;
+    report.path = *pathForDataFile(kind);
+    const std::string& path = report.path;
+    if (keepFileUntouched_[kind]) {
+        // Once the user has moved the file away, saving that list is safe again.
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && !ec) keepFileUntouched_[kind] = false;
+    }
+    if (keepFileUntouched_[kind]) {
+        failed("The file " + path +
+                   " could not be read at start-up and could not be copied aside, so Billable "
+                   "leaves it untouched.",
+               report);
+        return report;
+    }
+    // Nothing changed since the file was written, and the file on disk is still that one: there is
+    // nothing to write.
+    ChangeMarks& marks = records_->marks();
+    const std::uint64_t changes = marks.count(R::kRecordClass);
+    if (savedChanges_[kind] == changes && writer_.holdsWhatWasWritten(path)) {
+        if constexpr (kVerifySkippedSaves) verifySkippedSave(path, list);
+        return report;
+    }
+    const WriteOutcome result = writer_.write(path, [&](LeadingBytesSink& sink) {
+        return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
+    });
+    if (result.ok) savedChanges_[kind] = changes;
+    if (result.changedAside) {
+        log_.line("File changed on disk, kept aside: " + *result.changedAside);
+        report.changedAside = result.changedAside;
+    }
+    if (result.backupError) {
+        log_.line("Backup not made: " + *result.backupError);
+        // Reported once a run, when the save itself went well (a failed save is reported
+        // anyway); the backup is tried again at every save of the file.
+        if (result.ok && !backupFailureReported_) {
+            backupFailureReported_ = true;
+            report.backupFailure = result.backupError;
+        }
+    }
+    if (!result.ok) failed(result.error, report);
+    return report;
+}
+
+bool DataStore::hasUnsavedChanges() const {
+    for (std::size_t kind = 0; kind < kKinds; ++kind)
+        if (savedChanges_[kind] != records_->marks().count(kListClasses[kind])) return true;
+    return false;
+}
+
+template bool DataStore::load(ClientList&);
+template bool DataStore::load(ProjectList&);
+template bool DataStore::load(SessionList&);
+template bool DataStore::load(InvoiceList&);
+template SaveReport DataStore::save(const ClientList&);
+template SaveReport DataStore::save(const ProjectList&);
+template SaveReport DataStore::save(const SessionList&);
+template SaveReport DataStore::save(const InvoiceList&);
+
+}  // namespace billable

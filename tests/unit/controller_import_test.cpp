@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
+#include "unit/test_support.h"
+
+namespace billable {
+namespace {
+
+Date at(int dayOfMonth, int hour) {
+    return dateFromLocalParts({2024, 3, dayOfMonth, hour, 0, 0});
+}
+
+// One day's session from 9 to `endHour`.
+ImportedSession row(std::string client, std::string project, int dayOfMonth = 1, int endHour = 10,
+                    OptString notes = std::string("Work")) {
+    return {at(dayOfMonth, 0),  at(dayOfMonth, 9), at(dayOfMonth, endHour),
+            std::move(project), std::move(client), std::move(notes)};
+}
+
+// The clients "Acme" (C1, with the project "Stock app", P1) and "Ärzte Nord" (C2, with the
+// project "Website", P2), and one stored session of P1 on 1 March from 9 to 10.
+class ControllerImport : public ::testing::Test {
+protected:
+    HeadlessApp app{test::makeTempDirForCurrentTest()};
+    appController& c = app.start();
+
+    void SetUp() override {
+        ClientPtr acme = Client::create(c.recordContext());
+        acme->setCompanyName(std::string("Acme"));
+        acme->setClientID(std::string("C1"));
+        ClientPtr aerzte = Client::create(c.recordContext());
+        aerzte->setCompanyName(std::string("Ärzte Nord"));
+        aerzte->setClientID(std::string("C2"));
+        c.setClients({acme, aerzte});
+        ProjectPtr stock = makeProject(c.recordContext(), "P1", "Stock app", "Acme");
+        stock->setClientID(std::string("C1"));
+        ProjectPtr website = makeProject(c.recordContext(), "P2", "Website", "Ärzte Nord");
+        website->setClientID(std::string("C2"));
+        c.setProjects({stock, website});
+        SessionPtr stored = makeSession(c.recordContext(), "P1", at(1, 9), at(1, 10), "S1");
+        stored->setSessionDate(at(1, 0));
+        c.setStoredSessions({stored});
+        app.idleSaveTimer.runOut();
+    }
+
+    std::size_t sessionsOf(const std::string& projectID) const {
+        std::size_t count = 0;
+        for (const SessionPtr& s : c.storedSessions())
+            if (s->projectIDref() == projectID) ++count;
+        return count;
+    }
+};
+
+TEST_F(ControllerImport, ClientsAndProjectsAreMatchedByNameWhateverTheCase) {
+    const ImportOutcome outcome = c.importSessions({
+        row("ACME", "stock APP", 2), row("  acme ", "Stock App", 3),
+        row("ärzte NORD", "WEBSITE", 2),
+        row("", "website", 4),  // no client: the project's name alone
+    });
+    EXPECT_EQ(outcome.added, 4u);
+    EXPECT_EQ(outcome.clientsCreated, 0u);
+    EXPECT_EQ(outcome.projectsCreated, 0u);
+    EXPECT_EQ(c.arrClients().size(), 2u);
+    EXPECT_EQ(c.arrProjects().size(), 2u);
+    EXPECT_EQ(sessionsOf("P1"), 3u);
+    EXPECT_EQ(sessionsOf("P2"), 2u);
+
+    // Added at the end of the stored list, named as their project names them, with identifiers
+    // of their own.
+    ASSERT_EQ(c.storedSessions().size(), 5u);
+    const Session& first = *c.storedSessions()[1];
+    EXPECT_EQ(first.projectIDref(), "P1");
+    EXPECT_EQ(first.projectName(), "Stock app");
+    EXPECT_EQ(first.clientName(), "Acme");
+    EXPECT_EQ(first.startTime(), at(2, 9));
+    EXPECT_EQ(first.endTime(), at(2, 10));
+    EXPECT_EQ(first.txtNotes(), "Work");
+    std::set<std::string> ids;
+    for (const SessionPtr& s : c.storedSessions()) {
+        ASSERT_TRUE(s->sessionID());
+        ids.insert(s->sessionID()->str());
+    }
+    EXPECT_EQ(ids.size(), 5u);
+    // The projects table shows the new time at once.
+    EXPECT_EQ(c.arrProjects()[0]->totalTime(), "3:0:0");
+}
+
+TEST_F(ControllerImport, EachNewSessionGetsAnIdentifierNoOtherSessionHas) {
+    // The generator gives the same number twice: the second session must not take it too.
+    app.random.queue(std::vector<long>(6, 0));
+    c.importSessions({row("Acme", "Stock app", 2), row("Acme", "Stock app", 3)});
+    ASSERT_EQ(c.storedSessions().size(), 3u);
+    EXPECT_NE(c.storedSessions()[1]->sessionID(), c.storedSessions()[2]->sessionID());
+    EXPECT_NE(c.storedSessions()[1]->sessionID(), "S1");
+}
+
+TEST_F(ControllerImport, MissingClientsAndProjectsAreCreatedOnceAndLinked) {
+    // The first identifier draws give the same number, so the new clients' and projects'
+    // identifiers collide unless each is drawn against what is already on the lists.
+    app.random.queue(std::vector<long>(12, 0));
+    const ImportOutcome outcome = c.importSessions({
+        row("Beta GmbH", "Shop", 2),
+        row("beta gmbh", "SHOP", 3),
+        row("Acme", "Website", 2),  // Acme has no project of that name: Ärzte Nord's is not taken
+        row("", "Research", 2),     // a project without a client
+        row("Жук", "Сайт", 2),
+        row("ЖУК", "сайт", 3),
+    });
+    EXPECT_EQ(outcome.added, 6u);
+    EXPECT_EQ(outcome.clientsCreated, 2u);
+    EXPECT_EQ(outcome.projectsCreated, 4u);
+    ASSERT_EQ(c.arrClients().size(), 4u);
+    ASSERT_EQ(c.arrProjects().size(), 6u);
+
+    const Client& beta = *c.arrClients()[2];
+    EXPECT_EQ(beta.company(), "Beta GmbH");  // as first written
+    const Project& shop = *c.arrProjects()[2];
+    EXPECT_EQ(shop.projectName(), "Shop");
+    EXPECT_EQ(shop.clientName(), "Beta GmbH");
+    EXPECT_EQ(shop.clientID(), beta.clientID());
+    ASSERT_TRUE(shop.projectID());
+    EXPECT_EQ(sessionsOf(shop.projectID()->str()), 2u);
+
+    const Project& acmeWebsite = *c.arrProjects()[3];
+    EXPECT_EQ(acmeWebsite.clientID(), "C1");
+    EXPECT_NE(acmeWebsite.projectID(), "P2");
+    const Project& research = *c.arrProjects()[4];
+    EXPECT_FALSE(research.clientID());
+    EXPECT_EQ(c.arrClients()[3]->company(), "Жук");
+    EXPECT_EQ(sessionsOf(c.arrProjects()[5]->projectID()->str()), 2u);
+
+    std::set<std::string> clientIDs, projectIDs, sessionIDs;
+    for (const ClientPtr& client : c.arrClients()) clientIDs.insert(client->clientID()->str());
+    for (const ProjectPtr& project : c.arrProjects())
+        projectIDs.insert(project->projectID()->str());
+    for (const SessionPtr& s : c.storedSessions()) sessionIDs.insert(s->sessionID()->str());
+    EXPECT_EQ(clientIDs.size(), 4u);
+    EXPECT_EQ(projectIDs.size(), 6u);
+    EXPECT_EQ(sessionIDs.size(), 7u);
+}
+
+TEST_F(ControllerImport, ASessionWithTheSameProjectDayStartAndEndIsADuplicate) {
+    struct Case {
+        const char* name;
+        ImportedSession session;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"the stored one again", row("Acme", "Stock app", 1, 10), true},
+        {"the stored one, other notes", row("acme", "STOCK APP", 1, 10, "Other"), true},
+        {"another end", row("Acme", "Stock app", 1, 11), false},
+        {"another day", row("Acme", "Stock app", 8, 10), false},
+        {"another project", row("Ärzte Nord", "Website", 1, 10), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t before = c.storedSessions().size();
+        const ImportOutcome outcome = c.importSessions({k.session});
+        EXPECT_EQ(outcome.duplicates, k.duplicate ? 1u : 0u);
+        EXPECT_EQ(c.storedSessions().size(), before + (k.duplicate ? 0 : 1));
+    }
+}
+
+TEST_F(ControllerImport, TheSameFileTwiceAddsNothingTheSecondTime) {
+    const std::vector<ImportedSession> file = {
+        row("Beta", "Shop", 2), row("Beta", "Shop", 2),       // twice in one file: once
+        row("Beta", "Shop", 3), row("Acme", "Stock app", 1),  // stored already
+    };
+    const ImportOutcome first = c.importSessions(file);
+    EXPECT_EQ(first.added, 2u);
+    EXPECT_EQ(first.duplicates, 2u);
+    const std::size_t sessions = c.storedSessions().size();
+    const std::size_t projects = c.arrProjects().size();
+
+    const ImportOutcome second = c.importSessions(file);
+    EXPECT_EQ(second.added, 0u);
+    EXPECT_EQ(second.duplicates, 4u);
+    EXPECT_EQ(second.clientsCreated + second.projectsCreated, 0u);
+    EXPECT_EQ(c.storedSessions().size(), sessions);
+    EXPECT_EQ(c.arrProjects().size(), projects);
+}
+
+TEST_F(ControllerImport, ARowWithoutAProjectIsListedAndMakesNothing) {
+    const ImportOutcome outcome =
+        c.importSessions({row("Gamma", "", 2), row("Acme", "Stock app", 2), row("Delta", "  ", 3)});
+    EXPECT_EQ(outcome.withoutProject, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(outcome.added, 1u);
+    EXPECT_EQ(outcome.clientsCreated, 0u);
+    EXPECT_EQ(c.arrClients().size(), 2u);
+}
+
+TEST_F(ControllerImport, WhatIsImportedIsSavedLikeAnyChange) {
+    ASSERT_FALSE(c.hasUnsavedChanges());
+    c.importSessions({row("Beta", "Shop", 2), row("Acme", "Stock app", 5)});
+    // The tables shown afresh save it, as after Add Client; the idle save takes anything left.
+    app.idleSaveTimer.runOut();
+    EXPECT_FALSE(c.hasUnsavedChanges());
+
+    app.stop();
+    appController& again = app.start();
+    EXPECT_EQ(again.arrClients().size(), 3u);
+    EXPECT_EQ(again.arrProjects().size(), 3u);
+    ASSERT_EQ(again.storedSessions().size(), 3u);
+    EXPECT_EQ(again.storedSessions()[2]->projectIDref(), "P1");
+    EXPECT_EQ(again.storedSessions()[2]->startTime(), at(5, 9));
+}
+
+}  // namespace
+}  // namespace billable
