@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/prefetch.h"
+
 namespace billable {
 
 namespace {
 
 // Far beyond any real session, small enough that 200,000 of them cannot overflow the sum.
 constexpr double kLargestSessionSeconds = 4.0e12;
-
-constexpr std::size_t kPrefetchDistance = 8;
 
 // Identifiers to slot numbers in an open-addressed table: the lookup runs once per stored
 // session, so it hashes inline and stays within a few cache lines.
@@ -113,21 +113,15 @@ std::vector<std::int64_t> projectTotalSeconds(const ProjectList& projects,
 
     std::vector<std::int64_t> totals(slots.size(), 0);
     if (!totals.empty()) {
-        const std::size_t count = sessions.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            // The sessions lie all over the heap: ask for the fields a few sessions ahead.
-            if (i + kPrefetchDistance < count) {
-                if (const Session* ahead = sessions[i + kPrefetchDistance].get()) {
-                    __builtin_prefetch(&ahead->projectIDref());
-                    __builtin_prefetch(&ahead->startTime());
-                }
-            }
-            const Session* session = sessions[i].get();
-            if (!session || !session->projectIDref()) continue;
-            const std::size_t slot = slots.find(*session->projectIDref());
-            if (slot == IdentifierSlots::kNone) continue;
-            totals[slot] = saturatingAdd(totals[slot], wholeSecondsOf(*session));
-        }
+        visitPrefetched(
+            sessions,
+            [&](const Session& session) {
+                if (!session.projectIDref()) return;
+                const std::size_t slot = slots.find(*session.projectIDref());
+                if (slot == IdentifierSlots::kNone) return;
+                totals[slot] = saturatingAdd(totals[slot], wholeSecondsOf(session));
+            },
+            &Session::projectIDref, &Session::startTime);
     }
 
     std::vector<std::int64_t> byProject(projects.size(), 0);

@@ -13,9 +13,6 @@ namespace billable::plist_detail {
 
 namespace {
 
-// How far ahead of the record being scanned its successors' bytes are asked for.
-constexpr std::size_t kPrefetchBytes = 2048;
-
 // A number no layout of any scanner had before (the reader and the thread reading ahead have a
 // scanner each).
 std::uint64_t newLayoutNumber() {
@@ -96,10 +93,6 @@ bool RecordScanner::locate(std::size_t index, BinaryObject& record) const {
         !reader_.dictionaryAt(ref, record)) {
         return false;
     }
-    // The records that follow lie after this one in an archive written in one pass.
-    reader_.prefetchAhead(ref, record.payload, kPrefetchBytes);
-    reader_.prefetchElements(objects_, uid, kPrefetchBytes / 16);
-    reader_.prefetchElements(list_, index, kPrefetchBytes / 32);
     return true;
 }
 

@@ -161,23 +161,6 @@ public:
         return uid == 0 || (childAt(objects, uid, entryRef) && offsetAt(entryRef, entry));
     }
     unsigned markerAt(std::size_t offset) const { return data_[offset]; }
-    // Asks the processor to fetch what a walk through the archive will read next: the bytes
-    // `ahead` past `offset`, and the offset-table entries past object `ref`. An archive written in
-    // one pass lays each record's objects out one after another, so both lie ahead of the reader.
-    void prefetchAhead(std::uint64_t ref, std::size_t offset, std::size_t ahead) const {
-        const std::size_t size = bytes_.size();
-        for (std::size_t line = 0; line < 256; line += 64)
-            __builtin_prefetch(data_ + std::min(offset + ahead + line, size - 1));
-        __builtin_prefetch(
-            data_ + std::min(offsetTable_ + static_cast<std::size_t>(ref) * offsetSize_ + ahead / 4,
-                             size - 1));
-    }
-    // The same for the elements of an array past element `i`.
-    void prefetchElements(const BinaryObject& container, std::uint64_t i, std::size_t ahead) const {
-        __builtin_prefetch(
-            data_ + std::min(container.payload + static_cast<std::size_t>(i) * refSize_ + ahead,
-                             bytes_.size() - 1));
-    }
     // An eight-byte real or date object at `offset`.
     bool doubleAtOffset(std::size_t at, double& value) const {
         const unsigned marker = data_[at];

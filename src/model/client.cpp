@@ -1,6 +1,6 @@
 #include "model/client.h"
 
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 namespace billable {
 

@@ -1,7 +1,7 @@
 #include "model/invoice.h"
 
 #include "model/money.h"
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 namespace billable {
 

@@ -1,6 +1,6 @@
 #include "model/project.h"
 
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 namespace billable {
 

@@ -1,6 +1,6 @@
 #include "model/session.h"
 
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 namespace billable {
 
@@ -73,12 +73,6 @@ std::shared_ptr<Session> Session::initWithCoder(KeyedUnarchiver& coder, RecordCo
 
 void Session::encodeWithCoder(KeyedArchiver& coder) const {
     fields::encode(*this, coder);
-}
-
-void Session::prefetchTexts() const {
-    for (const OptString* text : {&projectName_.get(), &clientName_.get(), &txtNotes_.get()}) {
-        if (*text) __builtin_prefetch(text->value().data());
-    }
 }
 
 void Session::setSessionDate(const OptDate& d) {

@@ -34,8 +34,6 @@ public:
     // Writes the fields of this record (never the two button cells); the caller wraps it in
     // beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
-    // Asks for the bytes of the texts encodeWithCoder reads, ahead of the call.
-    void prefetchTexts() const;
 
     const OptString& projectName() const { return projectName_.get(); }
     void setProjectName(OptString v) { assign(projectName_, std::move(v)); }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format/keyed_archive.h"
-#include "model/record_pool.h"
 #include "platform/log.h"
+#include "platform/record_pool.h"
 #include "platform/value.h"
 #include "storage/atomic_file.h"
 
@@ -45,31 +45,12 @@ std::string defaultDataFolder();
 
 // One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
 // encoded under its class name.
-namespace data_files_detail {
-
-// Asks for every cache line of `object` ahead of its use; nothing for a null pointer.
-template <class T>
-void prefetchObject(const T* object) {
-    if (!object) return;
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(bytes + line);
-}
-
-}  // namespace data_files_detail
-
 // Adds the records list[from, to) to `archiver`, in order, and returns `to`; or stops before the
 // first record for which `stopBefore(record)` holds and returns its index.
 template <class R, class StopBefore>
 std::size_t encodeRecords(KeyedArchiver& archiver, const std::vector<std::shared_ptr<R>>& list,
                           std::size_t from, std::size_t to, StopBefore stopBefore) {
-    constexpr std::size_t kAhead = 6;
     for (std::size_t i = from; i < to; ++i) {
-        // The records lie scattered in memory: ask for the next ones early, and once a record is
-        // at hand, for the texts it points to (where the record can tell).
-        if (i + kAhead < to) data_files_detail::prefetchObject(list[i + kAhead].get());
-        if constexpr (requires(const R& r) { r.prefetchTexts(); }) {
-            if (i + kAhead / 2 < to && list[i + kAhead / 2]) list[i + kAhead / 2]->prefetchTexts();
-        }
         const auto& record = list[i];
         if (!record) continue;
         if (stopBefore(*record)) return i;

@@ -1,9 +1,5 @@
 #include "storage/kept_notices.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,16 +27,6 @@ std::vector<KeptNotice> decode(std::string_view bytes) {
     return notices;
 }
 
-// The file exists, readable and writable by its owner only, so that the atomic replacement
-// (which keeps a replaced file's permissions) makes a private file whatever the umask.
-bool makePrivate(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string keptNoticesPath(const std::string& dataFolder) {
@@ -65,9 +51,6 @@ IoResult keepNotice(const std::string& dataFolder, const KeptNotice& notice) {
     for (const KeptNotice& kept : notices)
         entries.push_back(PlistValue::dictionary({{"title", PlistValue::string(kept.title)},
                                                   {"message", PlistValue::string(kept.message)}}));
-    if (!makePrivate(path))
-        return {false,
-                "The file " + path + " could not be made private (" + std::strerror(errno) + ")."};
     return writeFileAtomically(path, writeXmlPropertyList(PlistValue::array(std::move(entries))));
 }
 

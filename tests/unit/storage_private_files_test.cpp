@@ -14,6 +14,7 @@
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
+#include "storage/kept_notices.h"
 #include "storage/private_files.h"
 #include "storage/settings.h"
 #include "support/manual_clock.h"
@@ -113,6 +114,13 @@ TEST_P(PrivateFiles, TheUsersDataIsTheirsAloneAndExportsFollowTheUmask) {
     ASSERT_TRUE(settings.writeSettings("dateFormat", "1"));
     EXPECT_EQ(modeOf(root + "/config/Deziriri_RIR"), 0700u);
     EXPECT_EQ(modeOf(settingsPath), 0600u);
+
+    // The notices kept for the next start, new and then replacing one left readable by others.
+    ASSERT_TRUE(keepNotice(folder, {"Title", "Message"}).ok);
+    EXPECT_EQ(modeOf(keptNoticesPath(folder)), 0600u);
+    ASSERT_EQ(::chmod(keptNoticesPath(folder).c_str(), 0644), 0);
+    ASSERT_TRUE(keepNotice(folder, {"Title", "Another"}).ok);
+    EXPECT_EQ(modeOf(keptNoticesPath(folder)), 0600u);
 
     // An export, new and then replacing a file the user made readable to a group.
     const std::string exported = root + "/sessions.csv";

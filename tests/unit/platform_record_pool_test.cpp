@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 namespace billable {
 namespace {

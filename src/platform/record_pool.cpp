@@ -1,4 +1,4 @@
-#include "model/record_pool.h"
+#include "platform/record_pool.h"
 
 #include <sys/mman.h>
 
@@ -40,9 +40,6 @@ char* mapBlock() {
     if (aligned > start) ::munmap(mapped, aligned - start);
     if (start + 2 * size > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), start + 2 * size - (aligned + size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
     return reinterpret_cast<char*>(aligned);
 }
 
