@@ -151,7 +151,7 @@ void BM_AddInvoice(benchmark::State& state) {
         state.SkipWithError("an invoice was not added");
         return;
     }
-    const OptString& services = c.arrInvoices().back()->invoiceNotes();
+    const OptText& services = c.arrInvoices().back()->invoiceNotes();
     state.counters["services_lines"] =
         services ? static_cast<double>(std::count(services->begin(), services->end(), '\n')) : 0;
 }

@@ -95,7 +95,7 @@ LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
     return list;
 }
 
-void writeValue(JsonWriter& json, const OptString& text) {
+void writeValue(JsonWriter& json, const OptText& text) {
     json.optionalString(text);
 }
 
@@ -116,7 +116,7 @@ void writeValue(JsonWriter& json, double amount) {
     json.number(amount);
 }
 
-void writeField(JsonWriter& json, std::string_view key, const OptString& text) {
+void writeField(JsonWriter& json, std::string_view key, const OptText& text) {
     json.key(key);
     writeValue(json, text);
 }
@@ -195,7 +195,7 @@ void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out)
 }
 
 void printTotalsTable(const std::vector<ProjectTotal>& totals, std::ostream& out) {
-    const auto text = [](const OptString& s) { return s ? s->str() : std::string("(none)"); };
+    const auto text = [](const OptText& s) { return s ? s->str() : std::string("(none)"); };
     out << std::left << std::setw(32) << "PROJECT" << std::setw(32) << "CLIENT" << std::setw(12)
         << "ID" << std::right << std::setw(14) << "TOTAL" << std::setw(12) << "SECONDS"
         << "\n";

@@ -21,12 +21,15 @@ struct RecordEnvironment {
     RecordContext context;
 };
 
-class SettingsBatch {
+// While alive, the settings file is read once for all the settings read meanwhile.
+class SettingsFileBatch {
 public:
-    explicit SettingsBatch(SettingsFile& settings) : settings_(settings) { settings_.beginBatch(); }
-    ~SettingsBatch() { settings_.endBatch(); }
-    SettingsBatch(const SettingsBatch&) = delete;
-    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    explicit SettingsFileBatch(SettingsFile& settings) : settings_(settings) {
+        settings_.beginBatch();
+    }
+    ~SettingsFileBatch() { settings_.endBatch(); }
+    SettingsFileBatch(const SettingsFileBatch&) = delete;
+    SettingsFileBatch& operator=(const SettingsFileBatch&) = delete;
 
 private:
     SettingsFile& settings_;
@@ -92,7 +95,7 @@ void appController::loadDataFiles() {
     const MainWindowOutlets shown = std::exchange(outlets_, {});
     {
         // The settings file is looked at once for the whole start-up load, not once per date.
-        const SettingsBatch batch(services_.settings);
+        const SettingsFileBatch batch(services_.settings);
         for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) loadDataFromDisk(kind);
     }
     computeTotalTime();

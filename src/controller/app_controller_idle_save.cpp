@@ -7,7 +7,7 @@ namespace {
 // Stores `typed` unless the field already shows it (an absent text shows as empty): a sheet
 // that was only looked at changes nothing before it closes.
 template <class R>
-void storeTyped(R& record, const OptString& (R::*get)() const, void (R::*set)(OptString),
+void storeTyped(R& record, const OptText& (R::*get)() const, void (R::*set)(OptText),
                 const std::string& typed) {
     if ((record.*get)().value_or(std::string()) != typed) (record.*set)(typed);
 }

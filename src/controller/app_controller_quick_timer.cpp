@@ -7,12 +7,12 @@ namespace billable {
 
 namespace {
 
-bool isEmptyText(const OptString& text) {
+bool isEmptyText(const OptText& text) {
     return text && text->empty();
 }
 
 // Absent never equals anything, not even another absent text.
-bool sameText(const OptString& a, const OptString& b) {
+bool sameText(const OptText& a, const OptText& b) {
     return a && b && *a == *b;
 }
 

@@ -21,7 +21,7 @@ void appController::viewSelectedSessions() {
     const int row = selectedRowOf(outlets_.tableView);
     if (row < 0 || static_cast<std::size_t>(row) >= arrProjects_.size() || !arrProjects_[row])
         return;
-    const OptString& projectID = arrProjects_[row]->projectID();
+    const OptText& projectID = arrProjects_[row]->projectID();
     if (!projectID) return;
     const auto first =
         std::find_if(storedSessions_.begin(), storedSessions_.end(),

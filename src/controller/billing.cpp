@@ -6,6 +6,7 @@
 #include "controller/invoice_sheet_fields.h"
 #include "controller/project_totals.h"
 #include "model/money.h"
+#include "platform/prefetch.h"
 
 namespace billable {
 
@@ -48,11 +49,14 @@ std::pair<std::string, std::int64_t> Billing::servicesAndSeconds(
     const std::string& projectID) const {
     std::string services;
     std::int64_t seconds = 0;
-    for (const SessionPtr& session : storedSessions_) {
-        if (!session || session->projectIDref() != projectID) continue;
-        appendServicesLine(services, *session, log_);
-        seconds = saturatingAdd(seconds, wholeSecondsOf(*session));
-    }
+    visitPrefetched(
+        storedSessions_,
+        [&](const Session& session) {
+            if (session.projectIDref() != projectID) return;
+            appendServicesLine(services, session, log_);
+            seconds = saturatingAdd(seconds, wholeSecondsOf(session));
+        },
+        &Session::projectIDref);
     return {std::move(services), seconds};
 }
 

@@ -7,7 +7,7 @@ namespace billable {
 
 namespace {
 
-std::string textOf(const OptString& text) {
+std::string textOf(const OptText& text) {
     return text ? text->str() : std::string();
 }
 

@@ -9,7 +9,7 @@ namespace billable {
 
 namespace {
 
-std::string textOf(const OptString& value) {
+std::string textOf(const OptText& value) {
     return value ? value->str() : std::string();
 }
 

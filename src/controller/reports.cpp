@@ -62,7 +62,7 @@ void Reports::exportProjectSessions(const ProjectPtr& project) {
                                        std::string("sOK"), std::nullopt, std::nullopt);
         return;
     }
-    const OptString projectID = project->projectID();
+    const OptText projectID = project->projectID();
     PanelOptions options;
     options.defaultExtension = "plist";
     const std::optional<std::string> path = askExportPath(options);
@@ -78,7 +78,7 @@ void Reports::exportProjectSessionsAsCSV(const ProjectPtr& project) {
                                        std::nullopt, std::nullopt);
         return;
     }
-    const OptString projectID = project->projectID();
+    const OptText projectID = project->projectID();
     PanelOptions options;
     options.title = text("exportCSVTitle");
     options.folder = documentsFolder();

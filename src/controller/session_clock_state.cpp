@@ -89,8 +89,8 @@ std::string clockStateText(ClockState state, std::optional<std::int64_t> seconds
 }
 
 std::string sessionTitle(const Session& session) {
-    const OptString& project = session.projectName();
-    const OptString& client = session.clientName();
+    const OptText& project = session.projectName();
+    const OptText& client = session.clientName();
     std::string title =
         project && !project->empty() ? std::string(*project) : "Quick timer session";
     if (client && !client->empty()) title += " for " + std::string(*client);

@@ -71,7 +71,7 @@ void appendDate(std::string& out, Date date, const char* pattern) {
     }
 }
 
-void appendLineField(std::string& line, const OptString& text) {
+void appendLineField(std::string& line, const OptText& text) {
     line += '\'';
     line += text ? std::string_view(*text) : std::string_view(kAbsent);
     line += "',";
@@ -124,7 +124,7 @@ std::string csvDate(const OptDate& date, const char* pattern) {
 }
 
 void appendCsvRow(std::string& out, const Session& session) {
-    const auto text = [](const OptString& s) {
+    const auto text = [](const OptText& s) {
         return s ? std::string_view(*s) : std::string_view();
     };
     appendCsvField(out, text(session.clientName()));
@@ -146,8 +146,8 @@ bool unfitForFileName(unsigned char c) {
 
 }  // namespace
 
-bool sessionBelongsTo(const Session& session, const OptString& projectID) {
-    const OptString& reference = session.projectIDref();
+bool sessionBelongsTo(const Session& session, const OptText& projectID) {
+    const OptText& reference = session.projectIDref();
     return reference && projectID && *reference == *projectID;
 }
 
@@ -155,7 +155,7 @@ const char* exportDayPattern(int dateFormatSetting) {
     return dateFormatSetting == 1 ? "%d/%m/%Y" : "%m/%d/%Y";
 }
 
-std::vector<std::string> sessionExportLines(const SessionList& sessions, const OptString& projectID,
+std::vector<std::string> sessionExportLines(const SessionList& sessions, const OptText& projectID,
                                             int dateFormatSetting) {
     const char* dayPattern = exportDayPattern(dateFormatSetting);
     std::vector<std::string> lines{kSessionExportHeader};
@@ -165,7 +165,7 @@ std::vector<std::string> sessionExportLines(const SessionList& sessions, const O
     return lines;
 }
 
-std::string sessionExportPropertyList(const SessionList& sessions, const OptString& projectID,
+std::string sessionExportPropertyList(const SessionList& sessions, const OptText& projectID,
                                       int dateFormatSetting) {
     std::vector<std::string> lines = sessionExportLines(sessions, projectID, dateFormatSetting);
     PlistValue::Array items;
@@ -174,7 +174,7 @@ std::string sessionExportPropertyList(const SessionList& sessions, const OptStri
     return writeXmlPropertyList(PlistValue::array(std::move(items)));
 }
 
-std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID,
+std::string sessionExportCsv(const SessionList& sessions, const OptText& projectID,
                              CsvByteOrderMark mark) {
     std::string out = mark == CsvByteOrderMark::Included ? kUtf8ByteOrderMark : "";
     out += kCsvHeader;
@@ -206,7 +206,7 @@ std::string decimalHoursText(std::int64_t seconds) {
     return text;
 }
 
-std::string exportFileName(const OptString& projectName, std::string_view extension) {
+std::string exportFileName(const OptText& projectName, std::string_view extension) {
     std::string name = projectName ? plist_detail::sanitisedUtf8(*projectName) : std::string();
     for (char& c : name)
         if (unfitForFileName(static_cast<unsigned char>(c))) c = '-';

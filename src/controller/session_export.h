@@ -16,7 +16,7 @@ namespace billable {
 // True for a session recorded against `projectID`: its projectIDref equals it as text. A session
 // without a project reference (an unattached quick-timer session) belongs to no project, and a
 // project without an identifier has no sessions.
-bool sessionBelongsTo(const Session& session, const OptString& projectID);
+bool sessionBelongsTo(const Session& session, const OptText& projectID);
 
 // The day pattern of the date-format setting, with a four-digit year: 1 gives "%d/%m/%Y", any
 // other value "%m/%d/%Y".
@@ -29,11 +29,11 @@ extern const char* const kSessionExportHeader;
 // `sessions` that belongs to `projectID`, in list order. Values go in as they are (no quoting or
 // escaping); an absent value is written "(null)"; the day follows the date-format setting and
 // the two stamps are 24-hour local times "HH:MM:SS".
-std::vector<std::string> sessionExportLines(const SessionList& sessions, const OptString& projectID,
+std::vector<std::string> sessionExportLines(const SessionList& sessions, const OptText& projectID,
                                             int dateFormatSetting);
 
 // Those lines as an XML property list whose root is an array of strings.
-std::string sessionExportPropertyList(const SessionList& sessions, const OptString& projectID,
+std::string sessionExportPropertyList(const SessionList& sessions, const OptText& projectID,
                                       int dateFormatSetting);
 
 // Whether a CSV file begins with the UTF-8 byte-order mark (EF BB BF), by which spreadsheet
@@ -45,7 +45,7 @@ enum class CsvByteOrderMark { Included, Left };
 // session's day as YYYY-MM-DD, Start and End 24-hour local "HH:MM:SS"; Duration (h:mm:ss) and
 // Hours (two decimals) count the seconds from start to end as the project totals do, and are
 // empty when a stamp is missing. An absent value is an empty field.
-std::string sessionExportCsv(const SessionList& sessions, const OptString& projectID,
+std::string sessionExportCsv(const SessionList& sessions, const OptText& projectID,
                              CsvByteOrderMark mark = CsvByteOrderMark::Included);
 
 // Whole seconds as "h:mm:ss" ("-21:58:45" below zero; hours without limit).
@@ -58,6 +58,6 @@ std::string decimalHoursText(std::int64_t seconds);
 // that a file name cannot hold on any common system (path separators, control characters,
 // `:*?"<>|`) replaced by "-", spaces and dots trimmed from both ends, kept within 255 bytes, and
 // `extension` (".csv") appended. "Sessions" stands in for a name that leaves nothing.
-std::string exportFileName(const OptString& projectName, std::string_view extension);
+std::string exportFileName(const OptText& projectName, std::string_view extension);
 
 }  // namespace billable

@@ -17,7 +17,7 @@ std::string matchKey(std::string_view name) {
         .toStdString();
 }
 
-std::string optionalMatchKey(const OptString& name) {
+std::string optionalMatchKey(const OptText& name) {
     return name ? matchKey(name->view()) : std::string();
 }
 

@@ -21,7 +21,7 @@ struct ImportedSession {
     OptDate end;  // absent: still running
     std::string projectName;
     std::string clientName;  // empty: the project is looked for by its name alone
-    OptString notes;
+    OptText notes;
 };
 
 // What an import did.

@@ -143,7 +143,7 @@ void DesktopApp::windowPainted() {
 void DesktopApp::terminate() {
     if (terminated_) return;
     terminated_ = true;
-    window_->commitOpenEdit();
+    window_->commitEditsAndSheets();
     do {
         notifications_.post(kApplicationWillTerminateNotification, this);
     } while (controller_->retryFailedSaveBeforeQuitting());
@@ -154,7 +154,7 @@ void DesktopApp::terminate() {
 
 void DesktopApp::quitAskingFirst() {
     // The question sees what is being typed; Cancel keeps the application as it was.
-    window_->commitOpenEditors();
+    window_->commitCellEditors();
     if (!terminated_ && !controller_->askAboutRunningSessionsBeforeQuitting()) return;
     quit();
 }
@@ -174,7 +174,7 @@ void DesktopApp::quitBySignal() {
     notices_.keepInsteadOfShowing(keep);
     if (!terminated_) {
         terminated_ = true;
-        window_->commitOpenEdit();
+        window_->commitEditsAndSheets();
         notifications_.post(kApplicationWillTerminateNotification, this);
         controller_->tellFailedSaveAtQuit();
     }

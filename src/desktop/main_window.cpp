@@ -69,7 +69,7 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
     SessionStatus::Hooks statusHooks;
     statusHooks.running = [this]() -> const SessionList& { return controller_.runningSessions(); };
     statusHooks.stop = [this](const SessionPtr& session) {
-        commitOpenEditors();
+        commitCellEditors();
         controller_.stopSession(session);
         refreshStatus();
     };
@@ -88,8 +88,8 @@ MainWindow::~MainWindow() {
     for (auto& table : tables_) table->view()->setModel(nullptr);
 }
 
-void MainWindow::commitOpenEdit() {
-    commitOpenEditors();
+void MainWindow::commitEditsAndSheets() {
+    commitCellEditors();
     if (notesSheet_->isVisible()) controller_.endNotesWindow(Sender{this});
     if (invoiceSheet_->isVisible()) controller_.endInvoiceWindow(Sender{this});
 }
@@ -98,7 +98,7 @@ InvoiceBox* MainWindow::invoiceBox() const {
     return invoiceUi_->invoiceBox;
 }
 
-void MainWindow::commitOpenEditors() {
+void MainWindow::commitCellEditors() {
     for (auto& table : tables_) {
         QTableView* view = table->view();
         if (auto* editors = qobject_cast<CellEditorDelegate*>(view->itemDelegate()))
@@ -205,7 +205,7 @@ void MainWindow::setUpTable(Tab tab, QTableView* view, const ColumnList& columns
 }
 
 void MainWindow::send(appController::Action action, Sender sender) {
-    commitOpenEditors();
+    commitCellEditors();
     (controller_.*action)(sender);
     refreshStatus();
     // An action may change a row without reloading its table (a clock press stamps a time): the
@@ -275,7 +275,7 @@ void MainWindow::connectMenus() {
                                                  {ui_->actionShowInvoices, Tab::Invoices}};
     for (const auto& [item, tab] : tabItems)
         connect(item, &QAction::triggered, this, [this, tab = tab] {
-            commitOpenEditors();
+            commitCellEditors();
             tabView_->selectTabViewItem(tabIndex(tab));
         });
 
@@ -364,7 +364,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::tabChanged(int index) {
     // An editor still open on the tab that left writes into that tab's list, which the controller
     // still sees in front.
-    commitOpenEditors();
+    commitCellEditors();
     tabView_->setFrontIndex(index);
     controller_.didSelectTabViewItem(*tabView_, index);
     refreshDateFormat();

@@ -47,10 +47,10 @@ public:
 
     // A cell being edited keeps what was typed so far, and an open notes or invoice sheet ends,
     // writing its texts into the record (before the last save on quitting).
-    void commitOpenEdit();
+    void commitEditsAndSheets();
     // The cell editor open in any table stores what was typed and closes (before an action or a
     // tab change, which must find the edit in its record).
-    void commitOpenEditors();
+    void commitCellEditors();
     // Quitting: the window closes without asking to quit again.
     void closeForQuit();
     // Re-reads the date format the tables show dates in.

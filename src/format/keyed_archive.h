@@ -38,7 +38,7 @@ public:
     bool writesAsIfReserved(std::size_t count) const;
 
     void beginRecord(std::string_view className);
-    void encodeString(std::string_view key, const OptString& value);
+    void encodeString(std::string_view key, const OptText& value);
     void encodeDate(std::string_view key, const OptDate& value);
     // The keys a record was read with and does not know, with their values, after its own: the
     // objects they refer to are written as they were read, an object shared by several records
@@ -86,11 +86,11 @@ public:
     bool containsKey(std::string_view key);
     // Absent when the key is missing or holds the null reference; throws when it holds
     // something that is not a text (or not a date).
-    OptString decodeString(std::string_view key);
+    OptText decodeString(std::string_view key);
     OptDate decodeDate(std::string_view key);
     // The same as `out = decodeString(key)`, without the temporary: records read their text
     // fields straight into place.
-    void decodeString(std::string_view key, OptString& out);
+    void decodeString(std::string_view key, OptText& out);
     // An amount stored as a number (an integer or a real) rather than as a text: the number;
     // nothing when the key is missing or holds anything else.
     std::optional<double> decodeNumber(std::string_view key);

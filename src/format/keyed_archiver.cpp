@@ -407,7 +407,7 @@ void KeyedArchiver::beginRecord(std::string_view className) {
     d.keyPosition = 0;
 }
 
-void KeyedArchiver::encodeString(std::string_view key, const OptString& value) {
+void KeyedArchiver::encodeString(std::string_view key, const OptText& value) {
     impl_->addField(key, value,
                     [this](const Text& text, KeyInfo& info) { return impl_->textUid(text, info); });
 }

@@ -518,15 +518,15 @@ struct KeyedUnarchiver::Impl {
         fail(recordName() + ", key " + quoted(key) + ": " + what);
     }
 
-    OptString decodeString(std::string_view key) {
-        OptString text;
+    OptText decodeString(std::string_view key) {
+        OptText text;
         decodeString(key, text);
         return text;
     }
 
     // Texts and null references were resolved when the record was scanned; anything else goes
     // the general way.
-    void decodeString(std::string_view key, OptString& out) {
+    void decodeString(std::string_view key, OptText& out) {
         const Field* field = findField(key);
         if (!field || field->isClass || field->value == Field::Value::Null) {
             out.reset();
@@ -537,7 +537,7 @@ struct KeyedUnarchiver::Impl {
         }
     }
 
-    OptString decodeStringInGeneral(std::string_view key, const Field& f) {
+    OptText decodeStringInGeneral(std::string_view key, const Field& f) {
         const Field* field = &f;
         try {
             const std::optional<BinaryObject> value = referenced(field->valueRef);
@@ -665,11 +665,11 @@ bool KeyedUnarchiver::containsKey(std::string_view key) {
     return impl_->findField(key) != nullptr;
 }
 
-OptString KeyedUnarchiver::decodeString(std::string_view key) {
+OptText KeyedUnarchiver::decodeString(std::string_view key) {
     return impl_->decodeString(key);
 }
 
-void KeyedUnarchiver::decodeString(std::string_view key, OptString& out) {
+void KeyedUnarchiver::decodeString(std::string_view key, OptText& out) {
     impl_->decodeString(key, out);
 }
 

@@ -26,26 +26,26 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& company() const { return company_.get(); }
-    void setCompanyName(OptString v) { assign(company_, std::move(v)); }
-    const OptString& contactName() const { return contactName_.get(); }
-    void setContactName(OptString v) { assign(contactName_, std::move(v)); }
-    const OptString& email() const { return email_.get(); }
-    void setEmail(OptString v) { assign(email_, std::move(v)); }
-    const OptString& streetAddress() const { return streetAddress_.get(); }
-    void setStreet(OptString v) { assign(streetAddress_, std::move(v)); }
-    const OptString& city() const { return city_.get(); }
-    void setCity(OptString v) { assign(city_, std::move(v)); }
-    const OptString& country() const { return country_.get(); }
-    void setCountry(OptString v) { assign(country_, std::move(v)); }
-    const OptString& state() const { return state_.get(); }
-    void setState(OptString v) { assign(state_, std::move(v)); }
-    const OptString& postalCode() const { return postalCode_.get(); }
-    void setPostalCode(OptString v) { assign(postalCode_, std::move(v)); }
-    const OptString& phoneNumber() const { return phoneNumber_.get(); }
-    void setPhoneNumber(OptString v) { assign(phoneNumber_, std::move(v)); }
-    const OptString& clientID() const { return clientID_.get(); }
-    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
+    const OptText& company() const { return company_.get(); }
+    void setCompanyName(OptText v) { assign(company_, std::move(v)); }
+    const OptText& contactName() const { return contactName_.get(); }
+    void setContactName(OptText v) { assign(contactName_, std::move(v)); }
+    const OptText& email() const { return email_.get(); }
+    void setEmail(OptText v) { assign(email_, std::move(v)); }
+    const OptText& streetAddress() const { return streetAddress_.get(); }
+    void setStreet(OptText v) { assign(streetAddress_, std::move(v)); }
+    const OptText& city() const { return city_.get(); }
+    void setCity(OptText v) { assign(city_, std::move(v)); }
+    const OptText& country() const { return country_.get(); }
+    void setCountry(OptText v) { assign(country_, std::move(v)); }
+    const OptText& state() const { return state_.get(); }
+    void setState(OptText v) { assign(state_, std::move(v)); }
+    const OptText& postalCode() const { return postalCode_.get(); }
+    void setPostalCode(OptText v) { assign(postalCode_, std::move(v)); }
+    const OptText& phoneNumber() const { return phoneNumber_.get(); }
+    void setPhoneNumber(OptText v) { assign(phoneNumber_, std::move(v)); }
+    const OptText& clientID() const { return clientID_.get(); }
+    void setClientID(OptText v) { assign(clientID_, std::move(v)); }
 
     // The ten field names are the keys. An unknown key reads as nothing and ignores writes, with
     // one log line.
@@ -56,7 +56,7 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    Tracked<OptString> company_, contactName_, email_, streetAddress_, city_, country_, state_,
+    Tracked<OptText> company_, contactName_, email_, streetAddress_, city_, country_, state_,
         postalCode_, phoneNumber_, clientID_;
 };
 constexpr auto Client::fieldTable() {

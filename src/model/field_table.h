@@ -25,8 +25,8 @@ namespace billable::fields {
 template <class R>
 struct TextField {
     std::string_view key;
-    Tracked<OptString> R::*member;
-    void (R::*set)(OptString);
+    Tracked<OptText> R::*member;
+    void (R::*set)(OptText);
     bool archived;
 };
 
@@ -65,16 +65,16 @@ struct DerivedMoneyField {
 };
 
 template <class R>
-constexpr TextField<R> text(std::string_view key, Tracked<OptString> R::*member,
-                            void (R::*set)(OptString)) {
+constexpr TextField<R> text(std::string_view key, Tracked<OptText> R::*member,
+                            void (R::*set)(OptText)) {
     return {key, member, set, true};
 }
 
 // A text that mirrors an amount (its money text): shown and set by key, not archived, since the
 // amount is.
 template <class R>
-constexpr TextField<R> mirrorText(std::string_view key, Tracked<OptString> R::*member,
-                                  void (R::*set)(OptString)) {
+constexpr TextField<R> mirrorText(std::string_view key, Tracked<OptText> R::*member,
+                                  void (R::*set)(OptText)) {
     return {key, member, set, false};
 }
 
@@ -122,7 +122,7 @@ bool withField(std::string_view key, F&& f) {
 // ---- the value a field holds: a text or date as its optional, an amount as its number
 
 template <class R>
-const OptString& valueIn(const R& r, const TextField<R>& f) {
+const OptText& valueIn(const R& r, const TextField<R>& f) {
     return (r.*f.member).get();
 }
 template <class R>
@@ -142,7 +142,7 @@ float valueIn(const R& r, const DerivedMoneyField<R>& f) {
     return (r.*f.get)();
 }
 
-inline Value asValue(const OptString& text) {
+inline Value asValue(const OptText& text) {
     return Value::fromOptional(text);
 }
 inline Value asValue(const OptDate& date) {
@@ -202,7 +202,7 @@ inline std::optional<float> decodeAmount(KeyedUnarchiver& coder, std::string_vie
     if (!coder.containsKey(key)) return std::nullopt;
     if (const std::optional<double> number = coder.decodeNumber(key))
         return static_cast<float>(*number);
-    const OptString text = coder.decodeString(key);
+    const OptText text = coder.decodeString(key);
     return text ? floatValue(*text) : 0.0f;
 }
 

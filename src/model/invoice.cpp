@@ -14,7 +14,7 @@ struct DurationParts {
 // Hours before the first ":", seconds after the last, minutes everything between ("1:2:3:4" is
 // 1 h, "2:3" read as 2 min, 4 s). Fewer than two ":" is no time at all: a project's total reads
 // "0" until it is first computed.
-DurationParts splitDuration(const OptString& text) {
+DurationParts splitDuration(const OptText& text) {
     if (!text) return {};
     const std::string_view s = *text;
     const auto first = s.find(':');
@@ -51,15 +51,15 @@ void Invoice::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Invoice::setStartDate(const OptDate& d) {
-    assign(startDate_, ctx_->days().normalise(d));
+    assign(startDate_, ctx_->calendar().normalise(d));
 }
 
 void Invoice::setEndDate(const OptDate& d) {
-    assign(endDate_, ctx_->days().normalise(d));
+    assign(endDate_, ctx_->calendar().normalise(d));
 }
 
 void Invoice::setInvoiceDate(const OptDate& d) {
-    assign(invoiceDate_, ctx_->days().normalise(d));
+    assign(invoiceDate_, ctx_->calendar().normalise(d));
 }
 
 void Invoice::setMaterialsTotal(float amount) {

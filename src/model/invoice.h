@@ -29,54 +29,54 @@ public:
     // it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& invoiceNumber() const { return invoiceNumber_.get(); }
-    void setInvoiceNumber(OptString v) { assign(invoiceNumber_, std::move(v)); }
-    const OptString& projectName() const { return projectName_.get(); }
-    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
-    const OptString& clientName() const { return clientName_.get(); }
-    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptText& invoiceNumber() const { return invoiceNumber_.get(); }
+    void setInvoiceNumber(OptText v) { assign(invoiceNumber_, std::move(v)); }
+    const OptText& projectName() const { return projectName_.get(); }
+    void setProjectName(OptText v) { assign(projectName_, std::move(v)); }
+    const OptText& clientName() const { return clientName_.get(); }
+    void setClientName(OptText v) { assign(clientName_, std::move(v)); }
     const OptDate& startDate() const { return startDate_.get(); }
     void setStartDate(const OptDate& d);  // day-normalised
     const OptDate& endDate() const { return endDate_.get(); }
     void setEndDate(const OptDate& d);  // day-normalised
     const OptDate& invoiceDate() const { return invoiceDate_.get(); }
     void setInvoiceDate(const OptDate& d);  // day-normalised
-    const OptString& totalTime() const { return totalTime_.get(); }
-    void setTotalTime(OptString v) { assign(totalTime_, std::move(v)); }
-    const OptString& projectID() const { return projectID_.get(); }
-    void setProjectID(OptString v) { assign(projectID_, std::move(v)); }
-    const OptString& clientID() const { return clientID_.get(); }
-    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
-    const OptString& checkNumber() const { return checkNumber_.get(); }
-    void setCheckNumber(OptString v) { assign(checkNumber_, std::move(v)); }
-    const OptString& approvalName() const { return approvalName_.get(); }
-    void setApprovalName(OptString v) { assign(approvalName_, std::move(v)); }
-    const OptString& invoiceTerms() const { return invoiceTerms_.get(); }
-    void setInvoiceTerms(OptString v) { assign(invoiceTerms_, std::move(v)); }
-    const OptString& invoiceNotes() const { return invoiceNotes_.get(); }
-    void setInvoiceNotes(OptString v) { assign(invoiceNotes_, std::move(v)); }
-    const OptString& invoiceMaterials() const { return invoiceMaterials_.get(); }
-    void setInvoiceMaterials(OptString v) { assign(invoiceMaterials_, std::move(v)); }
+    const OptText& totalTime() const { return totalTime_.get(); }
+    void setTotalTime(OptText v) { assign(totalTime_, std::move(v)); }
+    const OptText& projectID() const { return projectID_.get(); }
+    void setProjectID(OptText v) { assign(projectID_, std::move(v)); }
+    const OptText& clientID() const { return clientID_.get(); }
+    void setClientID(OptText v) { assign(clientID_, std::move(v)); }
+    const OptText& checkNumber() const { return checkNumber_.get(); }
+    void setCheckNumber(OptText v) { assign(checkNumber_, std::move(v)); }
+    const OptText& approvalName() const { return approvalName_.get(); }
+    void setApprovalName(OptText v) { assign(approvalName_, std::move(v)); }
+    const OptText& invoiceTerms() const { return invoiceTerms_.get(); }
+    void setInvoiceTerms(OptText v) { assign(invoiceTerms_, std::move(v)); }
+    const OptText& invoiceNotes() const { return invoiceNotes_.get(); }
+    void setInvoiceNotes(OptText v) { assign(invoiceNotes_, std::move(v)); }
+    const OptText& invoiceMaterials() const { return invoiceMaterials_.get(); }
+    void setInvoiceMaterials(OptText v) { assign(invoiceMaterials_, std::move(v)); }
 
     float materialsTotal() const { return materialsTotal_.get(); }
     void setMaterialsTotal(float amount);  // and its mirror; the grand total waits
-    const OptString& SmaterialsTotal() const { return SmaterialsTotal_.get(); }
-    void setSmaterialsTotal(OptString v) { assign(SmaterialsTotal_, std::move(v)); }
+    const OptText& SmaterialsTotal() const { return SmaterialsTotal_.get(); }
+    void setSmaterialsTotal(OptText v) { assign(SmaterialsTotal_, std::move(v)); }
     float invoiceDeposit() const { return invoiceDeposit_.get(); }
     void setInvoiceDeposit(float amount);  // and its mirror; the grand total waits
-    const OptString& SinvoiceDeposit() const { return SinvoiceDeposit_.get(); }
-    void setSinvoiceDeposit(OptString v) { assign(SinvoiceDeposit_, std::move(v)); }
+    const OptText& SinvoiceDeposit() const { return SinvoiceDeposit_.get(); }
+    void setSinvoiceDeposit(OptText v) { assign(SinvoiceDeposit_, std::move(v)); }
     float totalDue() const { return totalDue_.get(); }
     void setTotalDue(float amount);  // and its mirror, then setGrandTotal()
-    const OptString& StotalDue() const { return StotalDue_.get(); }
-    void setStotalDue(OptString v) { assign(StotalDue_, std::move(v)); }
+    const OptText& StotalDue() const { return StotalDue_.get(); }
+    void setStotalDue(OptText v) { assign(StotalDue_, std::move(v)); }
     double invoiceRate() const { return invoiceRate_.get(); }
     void setInvoiceRate(double rate);  // computeTotalDue(), then the rate's mirror
-    const OptString& SinvoiceRate() const { return SinvoiceRate_.get(); }
-    void setSinvoiceRate(OptString v) { assign(SinvoiceRate_, std::move(v)); }
+    const OptText& SinvoiceRate() const { return SinvoiceRate_.get(); }
+    void setSinvoiceRate(OptText v) { assign(SinvoiceRate_, std::move(v)); }
     float grandTotal() const { return static_cast<float>(grandTotal_.get()); }
-    const OptString& SgrandTotal() const { return SgrandTotal_.get(); }
-    void setSgrandTotal(OptString v) { assign(SgrandTotal_, std::move(v)); }
+    const OptText& SgrandTotal() const { return SgrandTotal_.get(); }
+    void setSgrandTotal(OptText v) { assign(SgrandTotal_, std::move(v)); }
 
     // Rate times the duration text "h:m:s", in single-precision steps, into setTotalDue. A text
     // with fewer than two ":" (or none at all) counts as no time.
@@ -95,20 +95,20 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    Tracked<OptString> invoiceNumber_, projectName_, clientName_;
+    Tracked<OptText> invoiceNumber_, projectName_, clientName_;
     Tracked<OptDate> startDate_, endDate_, invoiceDate_;
-    Tracked<OptString> totalTime_, projectID_, clientID_, checkNumber_, approvalName_,
-        invoiceTerms_, invoiceNotes_, invoiceMaterials_;
+    Tracked<OptText> totalTime_, projectID_, clientID_, checkNumber_, approvalName_, invoiceTerms_,
+        invoiceNotes_, invoiceMaterials_;
     Tracked<float> materialsTotal_;
-    Tracked<OptString> SmaterialsTotal_;
+    Tracked<OptText> SmaterialsTotal_;
     Tracked<float> invoiceDeposit_;
-    Tracked<OptString> SinvoiceDeposit_;
+    Tracked<OptText> SinvoiceDeposit_;
     Tracked<float> totalDue_;
-    Tracked<OptString> StotalDue_;
+    Tracked<OptText> StotalDue_;
     Tracked<double> invoiceRate_;
-    Tracked<OptString> SinvoiceRate_;
+    Tracked<OptText> SinvoiceRate_;
     Tracked<double> grandTotal_;
-    Tracked<OptString> SgrandTotal_;
+    Tracked<OptText> SgrandTotal_;
 };
 constexpr auto Invoice::fieldTable() {
     using I = Invoice;

@@ -51,14 +51,14 @@ void logWrongKind(Log& log, std::string_view className, std::string_view key, co
     log.line(line);
 }
 
-std::optional<OptString> asText(const Value& value) {
+std::optional<OptText> asText(const Value& value) {
     switch (value.kind()) {
         case Value::Kind::None:
-            return OptString();
+            return OptText();
         case Value::Kind::Text:
-            return OptString(value.asText());
+            return OptText(value.asText());
         case Value::Kind::Number:
-            return OptString(shortestText(value.asNumber()));
+            return OptText(shortestText(value.asNumber()));
         case Value::Kind::Date:
         case Value::Kind::Button:
             return std::nullopt;

@@ -17,7 +17,7 @@ void logWrongKind(Log& log, std::string_view className, std::string_view key, co
 
 // A value as a text field takes it: a text as it is, nothing as absent, a number as its shortest
 // decimal text; no write at all for a date or a button cell.
-std::optional<OptString> asText(const Value& value);
+std::optional<OptText> asText(const Value& value);
 // A value as a date field takes it: a date, or nothing as absent; no write for anything else.
 std::optional<OptDate> asDate(const Value& value);
 // A value as an amount: a number, a text read as a number ("12.5"; unreadable gives 0), nothing

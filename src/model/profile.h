@@ -25,22 +25,22 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& profileName() const { return profileName_.get(); }
-    void setProfileName(OptString v) { assign(profileName_, std::move(v)); }
-    const OptString& profileAddress() const { return profileAddress_.get(); }
-    void setProfileAddress(OptString v) { assign(profileAddress_, std::move(v)); }
-    const OptString& profileCity() const { return profileCity_.get(); }
-    void setProfileCity(OptString v) { assign(profileCity_, std::move(v)); }
-    const OptString& profileState() const { return profileState_.get(); }
-    void setProfileState(OptString v) { assign(profileState_, std::move(v)); }
-    const OptString& profileZip() const { return profileZip_.get(); }
-    void setProfileZip(OptString v) { assign(profileZip_, std::move(v)); }
-    const OptString& profilePhone() const { return profilePhone_.get(); }
-    void setProfilePhone(OptString v) { assign(profilePhone_, std::move(v)); }
-    const OptString& profileEmail() const { return profileEmail_.get(); }
-    void setProfileEmail(OptString v) { assign(profileEmail_, std::move(v)); }
-    const OptString& profileContact() const { return profileContact_.get(); }
-    void setProfileContact(OptString v) { assign(profileContact_, std::move(v)); }
+    const OptText& profileName() const { return profileName_.get(); }
+    void setProfileName(OptText v) { assign(profileName_, std::move(v)); }
+    const OptText& profileAddress() const { return profileAddress_.get(); }
+    void setProfileAddress(OptText v) { assign(profileAddress_, std::move(v)); }
+    const OptText& profileCity() const { return profileCity_.get(); }
+    void setProfileCity(OptText v) { assign(profileCity_, std::move(v)); }
+    const OptText& profileState() const { return profileState_.get(); }
+    void setProfileState(OptText v) { assign(profileState_, std::move(v)); }
+    const OptText& profileZip() const { return profileZip_.get(); }
+    void setProfileZip(OptText v) { assign(profileZip_, std::move(v)); }
+    const OptText& profilePhone() const { return profilePhone_.get(); }
+    void setProfilePhone(OptText v) { assign(profilePhone_, std::move(v)); }
+    const OptText& profileEmail() const { return profileEmail_.get(); }
+    void setProfileEmail(OptText v) { assign(profileEmail_, std::move(v)); }
+    const OptText& profileContact() const { return profileContact_.get(); }
+    void setProfileContact(OptText v) { assign(profileContact_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -49,7 +49,7 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    Tracked<OptString> profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
+    Tracked<OptText> profileName_, profileAddress_, profileCity_, profileState_, profileZip_,
         profilePhone_, profileEmail_, profileContact_;
 };
 constexpr auto Profile::fieldTable() {

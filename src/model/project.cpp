@@ -28,11 +28,11 @@ void Project::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Project::setStartDate(const OptDate& d) {
-    assign(startDate_, ctx_->days().normalise(d));
+    assign(startDate_, ctx_->calendar().normalise(d));
 }
 
 void Project::setEndDate(const OptDate& d) {
-    assign(endDate_, ctx_->days().normalise(d));
+    assign(endDate_, ctx_->calendar().normalise(d));
 }
 
 Value Project::valueForKey(std::string_view key) const {

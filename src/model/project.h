@@ -26,20 +26,20 @@ public:
     // Writes the fields of this record; the caller wraps it in beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& projectName() const { return projectName_.get(); }
-    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
-    const OptString& clientName() const { return clientName_.get(); }
-    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptText& projectName() const { return projectName_.get(); }
+    void setProjectName(OptText v) { assign(projectName_, std::move(v)); }
+    const OptText& clientName() const { return clientName_.get(); }
+    void setClientName(OptText v) { assign(clientName_, std::move(v)); }
     const OptDate& startDate() const { return startDate_.get(); }
     void setStartDate(const OptDate& d);  // day-normalised
     const OptDate& endDate() const { return endDate_.get(); }
     void setEndDate(const OptDate& d);  // day-normalised
-    const OptString& totalTime() const { return totalTime_.get(); }
-    void setTotalTime(OptString v) { assign(totalTime_, std::move(v)); }
-    const OptString& projectID() const { return projectID_.get(); }
-    void setProjectID(OptString v) { assign(projectID_, std::move(v)); }
-    const OptString& clientID() const { return clientID_.get(); }
-    void setClientID(OptString v) { assign(clientID_, std::move(v)); }
+    const OptText& totalTime() const { return totalTime_.get(); }
+    void setTotalTime(OptText v) { assign(totalTime_, std::move(v)); }
+    const OptText& projectID() const { return projectID_.get(); }
+    void setProjectID(OptText v) { assign(projectID_, std::move(v)); }
+    const OptText& clientID() const { return clientID_.get(); }
+    void setClientID(OptText v) { assign(clientID_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -48,9 +48,9 @@ public:
     static constexpr auto fieldTable();
 
 private:
-    Tracked<OptString> projectName_, clientName_;
+    Tracked<OptText> projectName_, clientName_;
     Tracked<OptDate> startDate_, endDate_;
-    Tracked<OptString> totalTime_, projectID_, clientID_;
+    Tracked<OptText> totalTime_, projectID_, clientID_;
 };
 constexpr auto Project::fieldTable() {
     using P = Project;

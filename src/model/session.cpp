@@ -76,7 +76,7 @@ void Session::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 void Session::setSessionDate(const OptDate& d) {
-    assign(sessionDate_, ctx_->days().normalise(d));
+    assign(sessionDate_, ctx_->calendar().normalise(d));
 }
 
 Value Session::valueForKey(std::string_view key) const {

@@ -35,10 +35,10 @@ public:
     // beginRecord / endRecord.
     void encodeWithCoder(KeyedArchiver& coder) const;
 
-    const OptString& projectName() const { return projectName_.get(); }
-    void setProjectName(OptString v) { assign(projectName_, std::move(v)); }
-    const OptString& clientName() const { return clientName_.get(); }
-    void setClientName(OptString v) { assign(clientName_, std::move(v)); }
+    const OptText& projectName() const { return projectName_.get(); }
+    void setProjectName(OptText v) { assign(projectName_, std::move(v)); }
+    const OptText& clientName() const { return clientName_.get(); }
+    void setClientName(OptText v) { assign(clientName_, std::move(v)); }
     const OptDate& sessionDate() const { return sessionDate_.get(); }
     void setSessionDate(const OptDate& d);  // day-normalised
     const OptDate& startTime() const { return startTime_.get(); }
@@ -49,12 +49,12 @@ public:
     // never archived. Set only through setValueForKey.
     const Value& startClock() const;
     const Value& textNotes() const;
-    const OptString& txtNotes() const { return txtNotes_.get(); }
-    void setTxtNotes(OptString v) { assign(txtNotes_, std::move(v)); }
-    const OptString& projectIDref() const { return projectIDref_.get(); }
-    void setProjectIDref(OptString v) { assign(projectIDref_, std::move(v)); }
-    const OptString& sessionID() const { return sessionID_.get(); }
-    void setSessionID(OptString v) { assign(sessionID_, std::move(v)); }
+    const OptText& txtNotes() const { return txtNotes_.get(); }
+    void setTxtNotes(OptText v) { assign(txtNotes_, std::move(v)); }
+    const OptText& projectIDref() const { return projectIDref_.get(); }
+    void setProjectIDref(OptText v) { assign(projectIDref_, std::move(v)); }
+    const OptText& sessionID() const { return sessionID_.get(); }
+    void setSessionID(OptText v) { assign(sessionID_, std::move(v)); }
 
     Value valueForKey(std::string_view key) const;
     void setValueForKey(std::string_view key, const Value& value);
@@ -76,9 +76,9 @@ private:
     };
     Extras& extras();
 
-    Tracked<OptString> projectName_, clientName_;
+    Tracked<OptText> projectName_, clientName_;
     Tracked<OptDate> sessionDate_, startTime_, endTime_;
-    Tracked<OptString> txtNotes_, projectIDref_, sessionID_;
+    Tracked<OptText> txtNotes_, projectIDref_, sessionID_;
     std::unique_ptr<Extras> extras_;
 };
 constexpr auto Session::fieldTable() {

@@ -12,7 +12,7 @@ namespace billable {
 // Seconds since 2001-01-01 00:00:00 UTC, the archive's own form, so dates round-trip bit for bit.
 using Date = double;
 // A text that may be absent; absent and empty are different states.
-using OptString = std::optional<Text>;
+using OptText = std::optional<Text>;
 using OptDate = std::optional<Date>;
 
 // A push button drawn in every row of a table column ("startClock", "textNotes").
@@ -60,7 +60,7 @@ public:
         v.button_ = std::move(b);
         return v;
     }
-    static Value fromOptional(const OptString& s) {
+    static Value fromOptional(const OptText& s) {
         return s ? text(*s) : Value();
     }
     static Value fromOptional(const OptDate& d) {
@@ -100,8 +100,8 @@ public:
     }
 
     // The value as an optional text: a text as it is, nothing for anything else.
-    OptString toOptString() const {
-        return isText() ? OptString(text_) : std::nullopt;
+    OptText toOptText() const {
+        return isText() ? OptText(text_) : std::nullopt;
     }
     // The value as an optional date: a date as it is, nothing for anything else.
     OptDate toOptDate() const {

@@ -30,8 +30,8 @@ std::string valueOf(const TextField* field) {
 
 // The profile's fields and the text fields that show them, in their order.
 struct ProfileBinding {
-    const OptString& (Profile::*get)() const;
-    void (Profile::*set)(OptString);
+    const OptText& (Profile::*get)() const;
+    void (Profile::*set)(OptText);
     TextField* PreferencesOutlets::*field;
 };
 
@@ -145,7 +145,7 @@ void PreferenceController::setProfiles(ProfileList list) {
     if (arrProfiles_.empty() || !arrProfiles_.front()) return;
     const Profile& first = *arrProfiles_.front();
     for (const ProfileBinding& b : kProfileFields) {
-        const OptString& value = (first.*b.get)();
+        const OptText& value = (first.*b.get)();
         if (value) show(outlets_.*b.field, *value);
     }
 }

@@ -102,12 +102,12 @@ void checkRecordClass(std::string_view found, std::string_view expected, std::si
     }
 }
 
-SettingsBatch::SettingsBatch(const RecordContextPtr& ctx) : ctx_(ctx) {
-    if (ctx_) ctx_->days().beginBatch();
+CalendarBatch::CalendarBatch(const RecordContextPtr& ctx) : ctx_(ctx) {
+    if (ctx_) ctx_->calendar().beginBatch();
 }
 
-SettingsBatch::~SettingsBatch() {
-    if (ctx_) ctx_->days().endBatch();
+CalendarBatch::~CalendarBatch() {
+    if (ctx_) ctx_->calendar().endBatch();
 }
 
 }  // namespace data_files_detail

@@ -43,8 +43,6 @@ const char* rootKey(int kind);
 // ensureFolder creates it.
 std::string defaultDataFolder();
 
-// One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
-// encoded under its class name.
 // Adds the records list[from, to) to `archiver`, in order, and returns `to`; or stops before the
 // first record for which `stopBefore(record)` holds and returns its index.
 template <class R, class StopBefore>
@@ -117,6 +115,8 @@ MadeBytes encodeRecordListInto(LeadingBytesSink* sink, std::string_view rootKey,
     return feed.finish(rootKey);
 }
 
+// One data file's bytes: the root dictionary {rootKey: [record, ...]} with every record
+// encoded under its class name.
 template <class R>
 std::string encodeRecordList(std::string_view rootKey,
                              const std::vector<std::shared_ptr<R>>& list) {
@@ -148,14 +148,14 @@ void checkRecordClass(std::string_view found, std::string_view expected, std::si
 // Lists at least this long are made in a RecordPool.
 inline constexpr std::size_t kPooledRecords = 4096;
 
-// While alive, the date normalisation of `ctx` reads the settings file and looks at the time zone
+// While alive, the calendar of `ctx` reads the settings file and looks at the time zone
 // once, not per date.
-class SettingsBatch {
+class CalendarBatch {
 public:
-    explicit SettingsBatch(const RecordContextPtr& ctx);
-    ~SettingsBatch();
-    SettingsBatch(const SettingsBatch&) = delete;
-    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    explicit CalendarBatch(const RecordContextPtr& ctx);
+    ~CalendarBatch();
+    CalendarBatch(const CalendarBatch&) = delete;
+    CalendarBatch& operator=(const CalendarBatch&) = delete;
 
 private:
     RecordContextPtr ctx_;
@@ -174,7 +174,7 @@ std::vector<std::shared_ptr<R>> decodeRecordList(std::string_view bytes, std::st
                                                  std::size_t* replacedCharacters = nullptr) {
     namespace detail = data_files_detail;
     std::vector<std::shared_ptr<R>> loaded;
-    const detail::SettingsBatch batch(ctx);
+    const detail::CalendarBatch batch(ctx);
     KeyedUnarchiver coder(bytes);
     const std::optional<std::size_t> count = coder.openRootList(rootKey, R::kClassName);
     if (!count) throw ArchiveError("its root holds no list under \"" + std::string(rootKey) + "\"");

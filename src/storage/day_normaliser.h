@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/day_normalisation.h"
+#include "model/record_calendar.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/value.h"
@@ -18,7 +18,7 @@ namespace billable {
 // Reduces a date to the start of its local calendar day (time zone as the environment gives it),
 // keeping its year: every day of the years 1 to 9999 comes back as itself. Every record date
 // setter stores its date through here.
-class DayNormaliser final : public DayNormalisation {
+class DayNormaliser final : public RecordCalendar {
 public:
     DayNormaliser(SettingsFile& settings, const Clock& clock, Log& log);
     DayNormaliser(const DayNormaliser&) = delete;

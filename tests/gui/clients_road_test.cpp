@@ -91,21 +91,21 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     // Showing the new row saved the file.
     auto onDisk = readTexts(file, "clients", kClientKeys);
     QCOMPARE(onDisk.size(), std::size_t{1});
-    QCOMPARE(onDisk[0]["company"], OptString("New Company"));
+    QCOMPARE(onDisk[0]["company"], OptText("New Company"));
     QVERIFY(onDisk[0]["clientID"].has_value());
 
     QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"),
                          "Nordlys Design AS"));
     QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "city"), "Tromsø"));
-    QCOMPARE(t.controller().arrClients().at(0)->company(), OptString("Nordlys Design AS"));
+    QCOMPARE(t.controller().arrClients().at(0)->company(), OptText("Nordlys Design AS"));
     QCOMPARE(cellAt(clients, 0, columns::clients(), "city").data().toString(), QString("Tromsø"));
 
     // The next row-count question (the clients tab coming back) saves the edits.
     t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Projects));
     t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
     onDisk = readTexts(file, "clients", kClientKeys);
-    QCOMPARE(onDisk.at(0)["company"], OptString("Nordlys Design AS"));
-    QCOMPARE(onDisk.at(0)["city"], OptString("Tromsø"));
+    QCOMPARE(onDisk.at(0)["company"], OptText("Nordlys Design AS"));
+    QCOMPARE(onDisk.at(0)["city"], OptText("Tromsø"));
 
     clickCell(clients, cellAt(clients, 0, columns::clients(), "email"));
     QString alertTitle;
@@ -151,7 +151,7 @@ void ClientsRoadTest::quitSavesEditsNotYetSaved() {
     QCOMPARE(clients->model()->rowCount(), 1);
     QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys).at(0)["company"],
-             OptString("New Company"));
+             OptText("New Company"));
 
     // Quit while a cell is still being typed into: what was typed is saved too.
     clients->setCurrentIndex(cellAt(clients, 0, columns::clients(), "city"));
@@ -162,8 +162,8 @@ void ClientsRoadTest::quitSavesEditsNotYetSaved() {
     QTest::keyClicks(editor, "Oslo");
     QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
     const auto saved = readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys);
-    QCOMPARE(saved.at(0).at("company"), OptString("Acme"));
-    QCOMPARE(saved.at(0).at("city"), OptString("Oslo"));
+    QCOMPARE(saved.at(0).at("company"), OptText("Acme"));
+    QCOMPARE(saved.at(0).at("city"), OptText("Oslo"));
     for (const char* name : {"projects.hvd", "sessions.hvd", "invoices.hvd"})
         QVERIFY2(QFile::exists(QString::fromStdString(t.dataFile(name))), name);
 }

@@ -96,11 +96,11 @@ void DataSafetyRoadTest::typedTextSurvivesATabChange() {
         QTest::keyClick(&t.window(), how == 1 ? Qt::Key_2 : Qt::Key_L, Qt::ControlModifier);
     }
     QVERIFY(t.child<QTabWidget>("mainTabView")->currentIndex() != 0);
-    QCOMPARE(t.controller().arrClients().at(0)->company(), OptString("Acme"));
+    QCOMPARE(t.controller().arrClients().at(0)->company(), OptText("Acme"));
     // The tab's next row count saved it.
     clickTab(t, 0);
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
-             OptString("Acme"));
+             OptText("Acme"));
 }
 
 void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
@@ -116,8 +116,8 @@ void DataSafetyRoadTest::aRenamedProjectReachesTheSessionAddedByShortcut() {
                         "Stock app"));
     QTest::keyClick(&t.window(), Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), 2);
-    QCOMPARE(t.controller().arrProjects().at(0)->projectName(), OptString("Stock app"));
-    QCOMPARE(t.controller().arrSessions().at(0)->projectName(), OptString("Stock app"));
+    QCOMPARE(t.controller().arrProjects().at(0)->projectName(), OptText("Stock app"));
+    QCOMPARE(t.controller().arrSessions().at(0)->projectName(), OptText("Stock app"));
 }
 
 // Quitting with a save that fails shows the alert before anything ends, naming the file; Retry
@@ -155,7 +155,7 @@ void DataSafetyRoadTest::aFailedSaveAtQuitIsAskedAboutAndRetried() {
     QVERIFY(asked[0].contains(QString::fromStdString(t.dataFile("clients.hvd"))));
     QVERIFY(!t.window().isVisible());
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
-             OptString("Acme"));
+             OptText("Acme"));
 }
 
 // A log-out sends SIGTERM: the text in the open notes sheet reaches the session and the file.
@@ -179,9 +179,9 @@ void DataSafetyRoadTest::notesInTheOpenSheetSurviveATerminationSignal() {
 
     std::raise(SIGTERM);
     QTRY_VERIFY(!t.window().isVisible());
-    QCOMPARE(t.controller().arrSessions().at(0)->txtNotes(), OptString("Typed, never closed"));
+    QCOMPARE(t.controller().arrSessions().at(0)->txtNotes(), OptText("Typed, never closed"));
     QCOMPARE(readTexts(t.dataFile("sessions.hvd"), "sessions", {"txtNotes"}).at(0)["txtNotes"],
-             OptString("Typed, never closed"));
+             OptText("Typed, never closed"));
 }
 
 void DataSafetyRoadTest::theWindowShowsBeforeTheFilesAreRead() {

@@ -44,11 +44,11 @@ void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
     QVERIFY(notice->informativeText().contains(QString::fromStdString(clients)));
     QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
     QCOMPARE(bytesOf(clients), before);
-    QCOMPARE(t.controller().arrClients().at(0)->company(), OptString("Acme"));
+    QCOMPARE(t.controller().arrClients().at(0)->company(), OptText("Acme"));
 
     disk->empty();
     clickTab(t, 0);  // saves again
-    QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptString("Acme"));
+    QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptText("Acme"));
     // A save that works says nothing: no notice shows, and none waits to.
     QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});
     QVERIFY(!visibleBox("noticePanel"));
@@ -102,7 +102,7 @@ void FullDiskRoadTest::aFailedBackupIsToldOnceAndTheSavesGoOn() {
     QTableView* table = t.tableOf(Tab::Clients);
     QVERIFY(typeIntoCell(table, cellAt(table, 0, columns::clients(), "company"), "Acme"));
     clickTab(t, 1);  // saves again, and the backup fails again
-    QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptString("Acme"));
+    QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptText("Acme"));
     // Told once: no second notice shows, and none waits to.
     QCOMPARE(t.app->notices().shownCount(), shown);
     QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});

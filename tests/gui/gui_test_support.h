@@ -175,11 +175,11 @@ inline void answerNextAlert(const QString& buttonText, QString* title = nullptr)
 }
 
 // The records of one data file as the archive holds them: for each record, its texts by key.
-inline std::vector<std::map<std::string, OptString>> readTexts(const std::string& path,
-                                                               const char* rootKey,
-                                                               std::vector<const char*> keys) {
+inline std::vector<std::map<std::string, OptText>> readTexts(const std::string& path,
+                                                             const char* rootKey,
+                                                             std::vector<const char*> keys) {
     QFile file(QString::fromStdString(path));
-    std::vector<std::map<std::string, OptString>> records;
+    std::vector<std::map<std::string, OptText>> records;
     if (!file.open(QIODevice::ReadOnly)) return records;
     const QByteArray bytes = file.readAll();
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -187,7 +187,7 @@ inline std::vector<std::map<std::string, OptString>> readTexts(const std::string
     const auto count = coder.openRootList(rootKey);
     for (std::size_t i = 0; count && i < *count; ++i) {
         coder.beginRecord(i);
-        std::map<std::string, OptString> record;
+        std::map<std::string, OptText> record;
         for (const char* key : keys) record[key] = coder.decodeString(key);
         records.push_back(record);
     }

@@ -69,7 +69,7 @@ void InvoicePageTest::eachDateAndAmountOnItsLine() {
     for (const auto& [key, typed] :
          {std::pair{"invoiceRate", "50"}, {"materialsTotal", "20.5"}, {"invoiceDeposit", "50"}})
         QVERIFY2(typeIntoCell(invoices, cellAt(invoices, 0, columns::invoices(), key), typed), key);
-    QCOMPARE(invoice->SgrandTotal(), OptString("83.42"));
+    QCOMPARE(invoice->SgrandTotal(), OptText("83.42"));
 
     clickCell(invoices, cellAt(invoices, 0, columns::invoices(), "invoiceNumber"));
     QTest::mouseClick(t.child<QPushButton>("raiseInvoiceWindow"), Qt::LeftButton);

@@ -186,13 +186,13 @@ void InvoicingRoadTest::profileInvoiceSheetAndPdf() {
         t.dataFile("invoices.hvd"), "invoices",
         {"invoiceNumber", "clientName", "totalTime", "invoiceNotes", "invoiceRate", "totalDue"});
     QCOMPARE(stored.size(), std::size_t{1});
-    QCOMPARE(stored[0].at("invoiceNumber"), OptString("1"));
-    QCOMPARE(stored[0].at("clientName"), OptString("Blue Heron Cafe"));
-    QCOMPARE(stored[0].at("totalTime"), OptString("2:15:30"));
+    QCOMPARE(stored[0].at("invoiceNumber"), OptText("1"));
+    QCOMPARE(stored[0].at("clientName"), OptText("Blue Heron Cafe"));
+    QCOMPARE(stored[0].at("totalTime"), OptText("2:15:30"));
     QCOMPARE(stored[0].at("invoiceNotes"),
-             OptString("\n12/11/26 - Menu layout\n12/11/26 - Photo shoot"));
-    QCOMPARE(stored[0].at("invoiceRate"), OptString("50.00"));
-    QCOMPARE(stored[0].at("totalDue"), OptString("112.92"));
+             OptText("\n12/11/26 - Menu layout\n12/11/26 - Photo shoot"));
+    QCOMPARE(stored[0].at("invoiceRate"), OptText("50.00"));
+    QCOMPARE(stored[0].at("totalDue"), OptText("112.92"));
 }
 
 QTEST_MAIN(InvoicingRoadTest)

@@ -63,7 +63,7 @@ void KeyboardRoadTest::eachAddLeavesTheNewRowSelectedWithTheKeyboardOnIt() {
     QVERIFY(editor);
     QTest::keyClicks(editor, "Acme");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(c.arrClients().at(0)->company(), OptString("Acme"));
+    QTRY_COMPARE(c.arrClients().at(0)->company(), OptText("Acme"));
 
     // Add Project, for the client just typed (no click): its name opens for typing.
     QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_N));
@@ -73,7 +73,7 @@ void KeyboardRoadTest::eachAddLeavesTheNewRowSelectedWithTheKeyboardOnIt() {
     QVERIFY((editor = openEditorOf(projects)));
     QTest::keyClicks(editor, "Website");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(c.arrProjects().at(0)->projectName(), OptString("Website"));
+    QTRY_COMPARE(c.arrProjects().at(0)->projectName(), OptText("Website"));
     QCOMPARE(c.arrProjects().at(0)->clientID(), c.arrClients().at(0)->clientID());
 
     // Add Session: the keyboard is on the new row's clock button; Space starts the clock.
@@ -117,7 +117,7 @@ void KeyboardRoadTest::aRowEditedAfterTabbingIntoTheTableIsTheSelectedRow() {
     QVERIFY(editor);
     QTest::keyClicks(editor, "Acme Widgets");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(t.controller().arrClients().at(0)->company(), OptString("Acme Widgets"));
+    QTRY_COMPARE(t.controller().arrClients().at(0)->company(), OptText("Acme Widgets"));
 
     // The row edited is the row shown selected, and the one Add Project takes.
     QCOMPARE(t.window().table(Tab::Clients).selectedRowIndexes(), IndexSet{0});
@@ -125,8 +125,8 @@ void KeyboardRoadTest::aRowEditedAfterTabbingIntoTheTableIsTheSelectedRow() {
     QVERIFY(pressShortcut(t, Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     QCOMPARE(t.app->alerts().alertCount(), 0);
     QCOMPARE(t.controller().arrProjects().size(), std::size_t{1});
-    QCOMPARE(t.controller().arrProjects().at(0)->clientName(), OptString("Acme Widgets"));
-    QCOMPARE(t.controller().arrProjects().at(0)->clientID(), OptString("ID-Acme"));
+    QCOMPARE(t.controller().arrProjects().at(0)->clientName(), OptText("Acme Widgets"));
+    QCOMPARE(t.controller().arrProjects().at(0)->clientID(), OptText("ID-Acme"));
 }
 
 void KeyboardRoadTest::enterAndEscapeOnADeletionAlertDeleteNothing() {
@@ -167,7 +167,7 @@ void KeyboardRoadTest::enterAndEscapeOnADeletionAlertDeleteNothing() {
     answerNextAlert("Delete");
     QTest::mouseClick(t.child<QPushButton>("deleteClient"), Qt::LeftButton);
     QCOMPARE(t.controller().arrClients().size(), std::size_t{1});
-    QCOMPARE(t.controller().arrClients().at(0)->company(), OptString("Bolt"));
+    QCOMPARE(t.controller().arrClients().at(0)->company(), OptText("Bolt"));
 }
 
 void KeyboardRoadTest::alertsAndNoticesShowOverTheWindowInFront() {
@@ -276,8 +276,8 @@ void KeyboardRoadTest::projectClientCellPicksOneOfTheClients() {
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     QCOMPARE(picker->currentText(), QString("Acme (Cian, Cork)"));
     QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
-    QTRY_COMPARE(project->clientID(), OptString("ID-AcmeCian"));
-    QCOMPARE(project->clientName(), OptString("Acme"));
+    QTRY_COMPARE(project->clientID(), OptText("ID-AcmeCian"));
+    QCOMPARE(project->clientName(), OptText("Acme"));
     QCOMPARE(cell.data().toString(), QString("Acme"));
 
     // A name no client has is refused with a notice; the project keeps its client.
@@ -292,7 +292,7 @@ void KeyboardRoadTest::projectClientCellPicksOneOfTheClients() {
     QTRY_VERIFY((notice = visibleBox("noticePanel")));
     QVERIFY(notice->informativeText().contains("Nobody Ltd"));
     notice->button(QMessageBox::Ok)->click();
-    QCOMPARE(project->clientID(), OptString("ID-AcmeCian"));
+    QCOMPARE(project->clientID(), OptText("ID-AcmeCian"));
     QCOMPARE(cell.data().toString(), QString("Acme"));
 }
 

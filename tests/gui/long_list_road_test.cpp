@@ -75,16 +75,16 @@ void LongListRoadTest::aLongListIsShownTotalledAndWrittenWhole() {
     clickCell(projects, cellAt(projects, 0, columns::projects(), "projectName"));
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
 
-    std::vector<std::map<std::string, OptString>> stored;
+    std::vector<std::map<std::string, OptText>> stored;
     QTRY_VERIFY((stored = readTexts(t.dataFile("sessions.hvd"), "sessions",
                                     {"txtNotes", "sessionID", "projectIDref"}))
                     .size() == static_cast<std::size_t>(kStored + 1));
     // Records from the start, the middle and the end of the list, each with its own notes.
     for (const int i : {0, 1, 4095, 4096, kStored - 1}) {
-        QCOMPARE(stored[i]["txtNotes"], OptString(noteOf(i)));
-        QCOMPARE(stored[i]["sessionID"], OptString(std::to_string(i)));
+        QCOMPARE(stored[i]["txtNotes"], OptText(noteOf(i)));
+        QCOMPARE(stored[i]["sessionID"], OptText(std::to_string(i)));
     }
-    QCOMPARE(stored[kStored]["projectIDref"], OptString("P1"));
+    QCOMPARE(stored[kStored]["projectIDref"], OptText("P1"));
 }
 
 QTEST_MAIN(LongListRoadTest)

@@ -70,7 +70,7 @@ void SavingRoadTest::aTypedNameReachesTheDiskOnItsOwn() {
     QVERIFY(typeIntoCell(clients, cellAt(clients, 0, columns::clients(), "company"),
                          "Nordlys Design AS"));
     QTRY_COMPARE_WITH_TIMEOUT(readTexts(file, "clients", {"company"}).at(0)["company"],
-                              OptString("Nordlys Design AS"), kIdleSaveWaitMs);
+                              OptText("Nordlys Design AS"), kIdleSaveWaitMs);
     QCOMPARE(t.child<QTabWidget>("mainTabView")->currentIndex(), tabIndex(Tab::Clients));
 }
 
@@ -91,13 +91,13 @@ void SavingRoadTest::notesTypedIntoTheOpenSheetReachTheDisk() {
 
     const std::string file = t.dataFile("sessions.hvd");
     QTRY_COMPARE_WITH_TIMEOUT(readTexts(file, "sessions", {"txtNotes"}).at(0)["txtNotes"],
-                              OptString("Counted the shelves"), kIdleSaveWaitMs);
+                              OptText("Counted the shelves"), kIdleSaveWaitMs);
     QVERIFY(sheet->isVisible());
     // Closing still writes what is typed last.
     QTest::keyClicks(notes, " twice");
     QTest::mouseClick(sheet->findChild<QPushButton*>("endNotesWindow"), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isVisible());
-    QCOMPARE(c.storedSessions().at(0)->txtNotes(), OptString("Counted the shelves twice"));
+    QCOMPARE(c.storedSessions().at(0)->txtNotes(), OptText("Counted the shelves twice"));
 }
 
 void SavingRoadTest::aSignalQuitNeverWaitsAndTheNextStartTellsWhatFailed() {
@@ -176,7 +176,7 @@ void SavingRoadTest::aSignalEndsAQuestionAlreadyOpenWithoutItsAnswer() {
     QTRY_VERIFY(!t.window().isVisible());
     QCOMPARE(t.controller().arrClients().size(), std::size_t{1});
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0)["company"],
-             OptString("Acme"));
+             OptText("Acme"));
 }
 
 void SavingRoadTest::whileNobodyIsThereAlertsAndNoticesAreKeptUnshown() {

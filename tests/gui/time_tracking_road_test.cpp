@@ -118,7 +118,7 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     QTest::keyClicks(notes, "Counted the shelves");
     QTest::mouseClick(sheet->findChild<QPushButton*>("endNotesWindow"), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isVisible());
-    QCOMPARE(session->txtNotes(), OptString("Counted the shelves"));
+    QCOMPARE(session->txtNotes(), OptText("Counted the shelves"));
     QCOMPARE(t.log.count("sheet ended: code = 1"), 1);
 
     // From the keyboard: Session Notes (Ctrl+Shift+O), type, Escape keeps what was typed.
@@ -129,7 +129,7 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     QTest::keyClicks(notes, " twice");
     QTest::keyClick(notes, Qt::Key_Escape);
     QTRY_VERIFY(!sheet->isVisible());
-    QCOMPARE(session->txtNotes(), OptString("Counted the shelves twice"));
+    QCOMPARE(session->txtNotes(), OptText("Counted the shelves twice"));
 
     // The projects tab recomputes the total when it comes to the front.
     QVERIFY(pressShortcut(t, Qt::CTRL | Qt::Key_2));
@@ -147,15 +147,15 @@ void TimeTrackingRoadTest::clockNotesAndTotal() {
     const auto stored = readTexts(t.dataFile("sessions.hvd"), "sessions",
                                   {"projectName", "clientName", "txtNotes", "projectIDref"});
     QCOMPARE(stored.size(), std::size_t{1});
-    QCOMPARE(stored[0].at("txtNotes"), OptString("Counted the shelves twice"));
-    QCOMPARE(stored[0].at("clientName"), OptString("Acme Widgets Ltd"));
+    QCOMPARE(stored[0].at("txtNotes"), OptText("Counted the shelves twice"));
+    QCOMPARE(stored[0].at("clientName"), OptText("Acme Widgets Ltd"));
     const auto projects = readTexts(t.dataFile("projects.hvd"), "projects",
                                     {"projectName", "totalTime", "projectID"});
-    QCOMPARE(projects.at(0).at("projectName"), OptString("Stock app"));
-    QCOMPARE(projects.at(0).at("totalTime"), OptString("0:0:4"));
+    QCOMPARE(projects.at(0).at("projectName"), OptText("Stock app"));
+    QCOMPARE(projects.at(0).at("totalTime"), OptText("0:0:4"));
     QCOMPARE(stored[0].at("projectIDref"), projects.at(0).at("projectID"));
     QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", {"company"}).at(0).at("company"),
-             OptString("Acme Widgets Ltd"));
+             OptText("Acme Widgets Ltd"));
 }
 
 void TimeTrackingRoadTest::runningSessionShowsInStatusBarAcrossMidnight() {

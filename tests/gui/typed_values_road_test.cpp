@@ -154,8 +154,8 @@ void TypedValuesRoadTest::rateTypedInTheLocale() {
     const auto stored =
         readTexts(t.dataFile("invoices.hvd"), "invoices", {"invoiceRate", "materialsTotal"});
     QCOMPARE(stored.size(), std::size_t{1});
-    QCOMPARE(stored[0].at("invoiceRate"), OptString("12.50"));
-    QCOMPARE(stored[0].at("materialsTotal"), OptString("0.00"));
+    QCOMPARE(stored[0].at("invoiceRate"), OptText("12.50"));
+    QCOMPARE(stored[0].at("materialsTotal"), OptText("0.00"));
 }
 
 // A deposit above the total is taken; the total due below zero is painted and said as a credit
@@ -194,7 +194,7 @@ void TypedValuesRoadTest::depositAboveTheTotalIsMarked() {
     t.app->quit();
     const auto stored =
         readTexts(t.dataFile("invoices.hvd"), "invoices", {"invoiceDeposit", "materialsTotal"});
-    QCOMPARE(stored.at(0).at("invoiceDeposit"), OptString("50.00"));
+    QCOMPARE(stored.at(0).at("invoiceDeposit"), OptText("50.00"));
 }
 
 void TypedValuesRoadTest::startAndEndTakeATimeOfDay() {

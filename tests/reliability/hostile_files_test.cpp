@@ -197,7 +197,7 @@ TEST_P(HostileDataFile, IsReadWholeOrRefusedAndKept) {
     if (hostile.expect == Expect::Loads) {
         ASSERT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
         ASSERT_FALSE(sessions.empty());
-        EXPECT_EQ(sessions[0]->txtNotes(), OptString(hostile.notes));
+        EXPECT_EQ(sessions[0]->txtNotes(), OptText(hostile.notes));
         return;
     }
     ASSERT_EQ(r.status, LoadResult::Status::Unreadable);

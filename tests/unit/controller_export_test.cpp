@@ -31,7 +31,7 @@ protected:
                        makeProject(c.recordContext(), "P1", "Roof", "Acme")});
         app.projectsView.selectRow(1);
     }
-    SessionPtr session(OptString ref, OptDate start, OptDate end, OptString notes = "") {
+    SessionPtr session(OptText ref, OptDate start, OptDate end, OptText notes = "") {
         SessionPtr s = makeSession(c.recordContext(), std::move(ref), start, end);
         s->setProjectName("Roof");
         s->setClientName("Acme");
@@ -62,7 +62,7 @@ const char* const kHeader = ",'Client','Project','Date','Start Time','End Time',
 struct ExportCase {
     const char* name;
     std::function<SessionList(
-        const std::function<SessionPtr(OptString, OptDate, OptDate, OptString)>& make)>
+        const std::function<SessionPtr(OptText, OptDate, OptDate, OptText)>& make)>
         stored;
     std::vector<std::string> expected;  // after the header
     bool dayFirst = false;
@@ -78,7 +78,7 @@ TEST_P(ExportLines, WritesTheHeaderAndOneLinePerStoredSessionOfTheProject) {
     if (GetParam().dayFirst) setDayFirst();
     selectRoof();
     c.setStoredSessions(
-        GetParam().stored([this](OptString ref, OptDate start, OptDate end, OptString notes) {
+        GetParam().stored([this](OptText ref, OptDate start, OptDate end, OptText notes) {
             return session(std::move(ref), start, end, std::move(notes));
         }));
     // Exporting works from any tab: the projects table keeps its selection.
@@ -308,7 +308,7 @@ TEST(SessionExportTexts, SuggestedFileNamesAreNamesEveryFileSystemTakes) {
     std::string accents;
     for (int i = 0; i < 200; ++i) accents += "é";
     const struct {
-        OptString project;
+        OptText project;
         std::string expected;
     } cases[] = {
         {"Roof", "Roof.csv"},

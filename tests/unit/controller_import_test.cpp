@@ -17,7 +17,7 @@ Date at(int dayOfMonth, int hour) {
 
 // One day's session from 9 to `endHour`.
 ImportedSession row(std::string client, std::string project, int dayOfMonth = 1, int endHour = 10,
-                    OptString notes = std::string("Work")) {
+                    OptText notes = std::string("Work")) {
     return {at(dayOfMonth, 0),  at(dayOfMonth, 9), at(dayOfMonth, endHour),
             std::move(project), std::move(client), std::move(notes)};
 }

@@ -12,12 +12,12 @@ protected:
     HeadlessApp app{test::makeTempDirForCurrentTest()};
     appController& c = app.start();
 
-    InvoicePtr invoiceNumbered(OptString number) {
+    InvoicePtr invoiceNumbered(OptText number) {
         InvoicePtr invoice = Invoice::create(c.recordContext());
         invoice->setInvoiceNumber(std::move(number));
         return invoice;
     }
-    SessionPtr session(OptString ref, OptDate sessionDate, OptString notes, Date start = 0.0,
+    SessionPtr session(OptText ref, OptDate sessionDate, OptText notes, Date start = 0.0,
                        Date end = 0.0) {
         SessionPtr s = makeSession(c.recordContext(), std::move(ref), start, end);
         s->setSessionDate(sessionDate);
@@ -42,7 +42,7 @@ protected:
 
 struct NumberCase {
     const char* name;
-    std::vector<OptString> numbers;
+    std::vector<OptText> numbers;
     const char* next;
 };
 
@@ -55,7 +55,7 @@ class InvoiceNumbering : public ControllerInvoices,
 
 TEST_P(InvoiceNumbering, TheNewInvoiceIsNumberedOneAboveTheHighestInUse) {
     InvoiceList invoices;
-    for (const OptString& number : GetParam().numbers) invoices.push_back(invoiceNumbered(number));
+    for (const OptText& number : GetParam().numbers) invoices.push_back(invoiceNumbered(number));
     c.setInvoices(invoices);
     selectProject();
     c.addInvoice();
@@ -128,7 +128,7 @@ TEST_F(ControllerInvoices, ANewInvoiceBillsTheProjectsRecordedTimeAndListsItsSes
         EXPECT_EQ(invoice.endDate(), OptDate(day(2007, 1, 31)));
         EXPECT_EQ(invoice.approvalName(), "-");
         EXPECT_EQ(invoice.invoiceRate(), 0.0);
-        for (const OptString& money :
+        for (const OptText& money :
              {invoice.SinvoiceRate(), invoice.StotalDue(), invoice.SgrandTotal(),
               invoice.SmaterialsTotal(), invoice.SinvoiceDeposit()})
             EXPECT_EQ(money, "0.00");

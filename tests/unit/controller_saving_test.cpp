@@ -21,7 +21,7 @@ using test::text;
 
 // The text under `key` of the first record in the file of `kind`, read straight from the archive
 // (making records would count as changes).
-OptString storedText(const HeadlessApp& app, int kind, const char* key) {
+OptText storedText(const HeadlessApp& app, int kind, const char* key) {
     const std::string bytes = test::readFile(app.dataFile(kind));
     KeyedUnarchiver coder(bytes);
     const auto count = coder.openRootList(rootKey(kind));

@@ -16,7 +16,7 @@ protected:
     HeadlessApp app{test::makeTempDirForCurrentTest()};
     appController& c = app.start();
 
-    SessionPtr session(OptString ref, OptDate start, OptDate end, OptString id = std::nullopt) {
+    SessionPtr session(OptText ref, OptDate start, OptDate end, OptText id = std::nullopt) {
         return makeSession(c.recordContext(), std::move(ref), start, end, std::move(id));
     }
 };

@@ -16,9 +16,9 @@ using Dict = PlistValue::Dictionary;
 using Array = PlistValue::Array;
 
 struct Note {
-    OptString title;
+    OptText title;
     OptDate when;
-    OptString notes;
+    OptText notes;
     bool operator==(const Note&) const = default;
 };
 
@@ -273,14 +273,14 @@ TEST(KeyedArchiveTest, ATextManyRecordsReferToIsMadeOnce) {
     for (const std::string& bytes : {s.binary(), s.xml()}) {
         KeyedUnarchiver coder(bytes);
         ASSERT_EQ(coder.openRootList("items"), std::optional<std::size_t>(300));
-        std::vector<OptString> titles;
+        std::vector<OptText> titles;
         for (std::size_t i = 0; i < 300; ++i) {
             coder.beginRecord(i);
             titles.push_back(coder.decodeString("title"));
         }
         ASSERT_TRUE(titles[0].has_value());
         EXPECT_EQ(titles[0]->size(), std::size_t{1} << 20);
-        for (const OptString& title : titles) EXPECT_TRUE(title->sharesWith(*titles[0]));
+        for (const OptText& title : titles) EXPECT_TRUE(title->sharesWith(*titles[0]));
     }
 }
 

@@ -93,7 +93,7 @@ bool knownToNote(std::string_view key) {
 }
 
 struct ReadNote {
-    OptString title;
+    OptText title;
     OptDate when;
     std::unique_ptr<const UnknownKeys> unknown;
 };

@@ -55,8 +55,8 @@ TEST(TextTest, AssignmentsMovesAndComparisons) {
     EXPECT_EQ(set.count(Text(longText)), 1u);
 
     // Absent and empty stay different states.
-    const OptString absent;
-    const OptString empty = Text("");
+    const OptText absent;
+    const OptText empty = Text("");
     EXPECT_NE(absent, empty);
     EXPECT_EQ(empty, "");
 }

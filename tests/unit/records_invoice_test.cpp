@@ -33,7 +33,7 @@ protected:
 
     InvoicePtr withTime(const char* totalTime) {
         auto inv = Invoice::create(ctx);
-        inv->setTotalTime(totalTime ? OptString(totalTime) : std::nullopt);
+        inv->setTotalTime(totalTime ? OptText(totalTime) : std::nullopt);
         return inv;
     }
 
@@ -76,8 +76,8 @@ TEST_P(InvoiceArithmetic, ComputesInSinglePrecisionSteps) {
     inv->setMaterialsTotal(c.materials);
     inv->setInvoiceDeposit(c.deposit);
     inv->setInvoiceRate(c.rate);
-    EXPECT_EQ(inv->StotalDue(), OptString(c.totalDue));
-    EXPECT_EQ(inv->SgrandTotal(), OptString(c.grandTotal));
+    EXPECT_EQ(inv->StotalDue(), OptText(c.totalDue));
+    EXPECT_EQ(inv->SgrandTotal(), OptText(c.grandTotal));
     const float expectedGrand = (inv->totalDue() + c.materials) - c.deposit;
     EXPECT_EQ(inv->grandTotal(), expectedGrand);
 }
@@ -121,17 +121,17 @@ TEST_F(InvoiceTest, ExactSinglePrecisionResults) {
 TEST_F(InvoiceTest, NewInvoiceDefaults) {
     auto inv = Invoice::create(ctx);
     EXPECT_EQ(inv->invoiceDate(), OptDate(std::floor(kNow / kDay) * kDay));
-    EXPECT_EQ(inv->invoiceMaterials(), OptString("None"));
-    EXPECT_EQ(inv->checkNumber(), OptString("-"));
-    EXPECT_EQ(inv->invoiceTerms(), OptString("Net 15"));
+    EXPECT_EQ(inv->invoiceMaterials(), OptText("None"));
+    EXPECT_EQ(inv->checkNumber(), OptText("-"));
+    EXPECT_EQ(inv->invoiceTerms(), OptText("Net 15"));
     EXPECT_EQ(inv->materialsTotal(), 0.0f);
     EXPECT_EQ(inv->invoiceDeposit(), 0.0f);
-    EXPECT_EQ(inv->SmaterialsTotal(), OptString("0.00"));
-    EXPECT_EQ(inv->SinvoiceDeposit(), OptString("0.00"));
+    EXPECT_EQ(inv->SmaterialsTotal(), OptText("0.00"));
+    EXPECT_EQ(inv->SinvoiceDeposit(), OptText("0.00"));
     EXPECT_FALSE(inv->StotalDue());
     EXPECT_FALSE(inv->SinvoiceRate());
     EXPECT_FALSE(inv->SgrandTotal());
-    for (const OptString& absent :
+    for (const OptText& absent :
          {inv->invoiceNumber(), inv->projectName(), inv->clientName(), inv->totalTime(),
           inv->projectID(), inv->clientID(), inv->approvalName(), inv->invoiceNotes()}) {
         EXPECT_FALSE(absent);
@@ -143,27 +143,27 @@ TEST_F(InvoiceTest, NewInvoiceDefaults) {
 TEST_F(InvoiceTest, MaterialsAndDepositWaitForTheNextTotal) {
     auto inv = withTime("1:0:0");
     inv->setInvoiceRate(10);
-    ASSERT_EQ(inv->SgrandTotal(), OptString("10.00"));
+    ASSERT_EQ(inv->SgrandTotal(), OptText("10.00"));
     inv->setMaterialsTotal(12.5f);
     inv->setInvoiceDeposit(2);
-    EXPECT_EQ(inv->SmaterialsTotal(), OptString("12.50"));
-    EXPECT_EQ(inv->SinvoiceDeposit(), OptString("2.00"));
+    EXPECT_EQ(inv->SmaterialsTotal(), OptText("12.50"));
+    EXPECT_EQ(inv->SinvoiceDeposit(), OptText("2.00"));
     EXPECT_EQ(inv->grandTotal(), 10.0f);
-    EXPECT_EQ(inv->SgrandTotal(), OptString("10.00"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("10.00"));
     inv->computeTotalDue();
-    EXPECT_EQ(inv->SgrandTotal(), OptString("20.50"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("20.50"));
 }
 
 TEST_F(InvoiceTest, MinusZeroIsStoredOverZero) {
     // -0 equals 0 as a number, but its money text differs: it must be stored, not skipped as
     // an unchanged value.
     auto inv = withTime("1:0:0");
-    ASSERT_EQ(inv->SmaterialsTotal(), OptString("0.00"));
+    ASSERT_EQ(inv->SmaterialsTotal(), OptText("0.00"));
     inv->setMaterialsTotal(-0.0f);
     EXPECT_TRUE(std::signbit(inv->materialsTotal()));  // the file's text comes from the number
-    EXPECT_EQ(inv->SmaterialsTotal(), OptString("-0.00"));
+    EXPECT_EQ(inv->SmaterialsTotal(), OptText("-0.00"));
     inv->setInvoiceDeposit(-0.0f);
-    EXPECT_EQ(inv->SinvoiceDeposit(), OptString("-0.00"));
+    EXPECT_EQ(inv->SinvoiceDeposit(), OptText("-0.00"));
 }
 
 TEST_F(InvoiceTest, MirrorSettersLeaveTheNumbersAlone) {
@@ -179,14 +179,14 @@ TEST_F(InvoiceTest, RateComesBackAsTheSingleValueOfItsText) {
     auto inv = withTime("2:0:0");
     inv->setInvoiceRate(12.345);
     EXPECT_EQ(inv->invoiceRate(), 12.345);
-    EXPECT_EQ(inv->SinvoiceRate(), OptString("12.35"));
+    EXPECT_EQ(inv->SinvoiceRate(), OptText("12.35"));
     EXPECT_EQ(inv->totalDue(), 24.69f);
 
     auto back = roundTrip(*inv);
     EXPECT_EQ(back->invoiceRate(), static_cast<double>(12.35f));
     EXPECT_EQ(back->totalDue(), static_cast<float>(static_cast<double>(12.35f) * 2));
-    EXPECT_EQ(back->StotalDue(), OptString("24.70"));
-    EXPECT_EQ(back->SinvoiceRate(), OptString("12.35"));
+    EXPECT_EQ(back->StotalDue(), OptText("24.70"));
+    EXPECT_EQ(back->SinvoiceRate(), OptText("12.35"));
 }
 
 TEST_F(InvoiceTest, ArchivesKeysInOrderWithAmountsAsMoneyTexts) {
@@ -247,8 +247,8 @@ TEST_F(InvoiceTest, StoredTotalDueIsRecomputedFromTheRate) {
     archiver.endRecord();
     auto inv = readBack(archiver.finish("invoices"));
     EXPECT_EQ(inv->totalDue(), 10.0f);
-    EXPECT_EQ(inv->StotalDue(), OptString("10.00"));
-    EXPECT_EQ(inv->SgrandTotal(), OptString("10.00"));
+    EXPECT_EQ(inv->StotalDue(), OptText("10.00"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("10.00"));
 }
 
 TEST_F(InvoiceTest, MissingKeysStayAbsentOrZero) {
@@ -258,7 +258,7 @@ TEST_F(InvoiceTest, MissingKeysStayAbsentOrZero) {
     archiver.encodeString("totalDue", "12.00");
     archiver.endRecord();
     auto inv = readBack(archiver.finish("invoices"));
-    EXPECT_EQ(inv->invoiceNumber(), OptString("7"));
+    EXPECT_EQ(inv->invoiceNumber(), OptText("7"));
     EXPECT_FALSE(inv->invoiceDate());
     EXPECT_FALSE(inv->checkNumber());
     EXPECT_FALSE(inv->invoiceTerms());
@@ -269,7 +269,7 @@ TEST_F(InvoiceTest, MissingKeysStayAbsentOrZero) {
     EXPECT_FALSE(inv->SinvoiceRate());
     // Without a rate the stored total due stands.
     EXPECT_EQ(inv->totalDue(), 12.0f);
-    EXPECT_EQ(inv->SgrandTotal(), OptString("12.00"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("12.00"));
 
     KeyedArchiver empty;
     empty.beginRecord(Invoice::kClassName);
@@ -277,8 +277,8 @@ TEST_F(InvoiceTest, MissingKeysStayAbsentOrZero) {
     auto bare = readBack(empty.finish("invoices"));
     EXPECT_EQ(bare->totalDue(), 0.0f);
     EXPECT_EQ(bare->grandTotal(), 0.0f);
-    for (const OptString& mirror : {bare->SmaterialsTotal(), bare->SinvoiceDeposit(),
-                                    bare->StotalDue(), bare->SinvoiceRate(), bare->SgrandTotal()}) {
+    for (const OptText& mirror : {bare->SmaterialsTotal(), bare->SinvoiceDeposit(),
+                                  bare->StotalDue(), bare->SinvoiceRate(), bare->SgrandTotal()}) {
         EXPECT_FALSE(mirror);
     }
 }
@@ -287,27 +287,27 @@ TEST_F(InvoiceTest, NumbersWrittenByKeyGoThroughTheirSetters) {
     auto inv = withTime("2:0:0");
     inv->setValueForKey("invoiceRate", Value::text("12.5"));
     EXPECT_EQ(inv->invoiceRate(), 12.5);
-    EXPECT_EQ(inv->StotalDue(), OptString("25.00"));
-    EXPECT_EQ(inv->SinvoiceRate(), OptString("12.50"));
+    EXPECT_EQ(inv->StotalDue(), OptText("25.00"));
+    EXPECT_EQ(inv->SinvoiceRate(), OptText("12.50"));
 
     inv->setValueForKey("invoiceRate", Value::number(30));
     EXPECT_EQ(inv->valueForKey("totalDue"), Value::number(60));
 
     inv->setValueForKey("materialsTotal", Value::text(" 20.5 EUR"));
-    EXPECT_EQ(inv->SmaterialsTotal(), OptString("20.50"));
+    EXPECT_EQ(inv->SmaterialsTotal(), OptText("20.50"));
     inv->setValueForKey("invoiceDeposit", Value::number(0.1));
     EXPECT_EQ(inv->invoiceDeposit(), 0.1f);
 
     inv->setValueForKey("grandTotal", Value::number(1e6));
     EXPECT_EQ(inv->valueForKey("grandTotal"), Value::number(inv->grandTotal()));
-    EXPECT_EQ(inv->SgrandTotal(), OptString("80.40"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("80.40"));
 
     inv->setValueForKey("invoiceRate", Value::text("abc"));
     EXPECT_EQ(inv->invoiceRate(), 0.0);
-    EXPECT_EQ(inv->StotalDue(), OptString("0.00"));
+    EXPECT_EQ(inv->StotalDue(), OptText("0.00"));
 
     inv->setValueForKey("totalDue", Value::text("1e39"));  // absurd, yet no crash
-    EXPECT_EQ(inv->SgrandTotal(), OptString("inf"));
+    EXPECT_EQ(inv->SgrandTotal(), OptText("inf"));
 }
 
 TEST_F(InvoiceTest, TextsAndDatesByKeyAndUnknownKeys) {
@@ -315,7 +315,7 @@ TEST_F(InvoiceTest, TextsAndDatesByKeyAndUnknownKeys) {
     inv->setValueForKey("invoiceNotes", Value::text("notes"));
     EXPECT_EQ(inv->valueForKey("invoiceNotes"), Value::text("notes"));
     inv->setValueForKey("SinvoiceRate", Value::text("9.99"));
-    EXPECT_EQ(inv->SinvoiceRate(), OptString("9.99"));
+    EXPECT_EQ(inv->SinvoiceRate(), OptText("9.99"));
     inv->setValueForKey("startDate", Value::date(kNow + 0.5 * kDay));
     EXPECT_EQ(inv->startDate(), OptDate(std::floor(kNow / kDay) * kDay + kDay));
     inv->setValueForKey("startDate", Value());

@@ -114,13 +114,13 @@ TEST_F(RecordsTest, ClientRoundTripsEveryTextInOrder) {
     for (const std::string& key : kClientKeys) {
         EXPECT_EQ(back->valueForKey(key), c->valueForKey(key)) << key;
     }
-    EXPECT_EQ(back->streetAddress(), OptString(""));
+    EXPECT_EQ(back->streetAddress(), OptText(""));
     EXPECT_FALSE(back->email());
 }
 
 TEST_F(RecordsTest, ClientMissingKeysAreAbsentNotDefaults) {
     auto c = fromTexts<Client>({{"contactName", "Ada"}});
-    EXPECT_EQ(c->contactName(), OptString("Ada"));
+    EXPECT_EQ(c->contactName(), OptText("Ada"));
     EXPECT_FALSE(c->company());
     EXPECT_FALSE(c->clientID());
     EXPECT_FALSE(c->phoneNumber());
@@ -132,21 +132,21 @@ TEST_F(RecordsTest, ClientAccessByKey) {
     c->setValueForKey("streetAddress", Value::text("1 Main St"));
     c->setValueForKey("postalCode", Value::number(10115));
     c->setValueForKey("phoneNumber", Value());
-    EXPECT_EQ(c->company(), OptString("Acme"));
-    EXPECT_EQ(c->streetAddress(), OptString("1 Main St"));
-    EXPECT_EQ(c->postalCode(), OptString("10115"));
+    EXPECT_EQ(c->company(), OptText("Acme"));
+    EXPECT_EQ(c->streetAddress(), OptText("1 Main St"));
+    EXPECT_EQ(c->postalCode(), OptText("10115"));
     EXPECT_FALSE(c->phoneNumber());
     EXPECT_TRUE(log.lines().empty());
 
     // A date has no place in a text field: ignored, with one line.
     c->setValueForKey("city", Value::date(kNow));
-    EXPECT_EQ(c->city(), OptString("city"));
+    EXPECT_EQ(c->city(), OptText("city"));
     EXPECT_EQ(log.lines().size(), 1u);
 
     log.clear();
     EXPECT_TRUE(c->valueForKey("companyName").isNone());
     c->setValueForKey("street", Value::text("x"));
-    EXPECT_EQ(c->streetAddress(), OptString("1 Main St"));
+    EXPECT_EQ(c->streetAddress(), OptText("1 Main St"));
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{
                   "Client: this class is not key value coding-compliant for the key companyName.",
@@ -158,17 +158,17 @@ TEST_F(RecordsTest, SetterKeepsItsOwnCopy) {
     auto c = Client::create(ctx);
     c->setCompanyName(name);
     name[0] = 'X';
-    EXPECT_EQ(c->company(), OptString("Original"));
+    EXPECT_EQ(c->company(), OptText("Original"));
 }
 
 TEST_F(RecordsTest, NewProjectStartsAndEndsToday) {
     log.clear();
     auto p = Project::create(ctx);
-    EXPECT_EQ(p->projectName(), OptString("New Project"));
-    EXPECT_EQ(p->clientName(), OptString("The Client"));
+    EXPECT_EQ(p->projectName(), OptText("New Project"));
+    EXPECT_EQ(p->clientName(), OptText("The Client"));
     EXPECT_EQ(p->startDate(), OptDate(kToday));
     EXPECT_EQ(p->endDate(), OptDate(kToday));
-    EXPECT_EQ(p->totalTime(), OptString("0"));
+    EXPECT_EQ(p->totalTime(), OptText("0"));
     EXPECT_FALSE(p->projectID());
     EXPECT_FALSE(p->clientID());
     EXPECT_EQ(log.count("date format is = 0"), 2);
@@ -211,9 +211,9 @@ TEST_F(RecordsTest, ProjectDateByKeyIsNormalised) {
 
 TEST_F(RecordsTest, NewSessionDefaults) {
     auto s = Session::create(ctx);
-    EXPECT_EQ(s->projectName(), OptString(""));
-    EXPECT_EQ(s->clientName(), OptString(""));
-    EXPECT_EQ(s->txtNotes(), OptString(""));
+    EXPECT_EQ(s->projectName(), OptText(""));
+    EXPECT_EQ(s->clientName(), OptText(""));
+    EXPECT_EQ(s->txtNotes(), OptText(""));
     EXPECT_EQ(s->sessionDate(), OptDate(kToday));
     EXPECT_FALSE(s->startTime());
     EXPECT_FALSE(s->endTime());
@@ -254,9 +254,9 @@ TEST_F(RecordsTest, SessionRoundTripLeavesButtonCellsOut) {
 TEST_F(RecordsTest, SessionMissingNamesAreAbsentNotEmpty) {
     auto s = fromTexts<Session>({{"sessionID", "5"}});
     EXPECT_FALSE(s->projectName());
-    EXPECT_NE(s->projectName(), OptString(""));
+    EXPECT_NE(s->projectName(), OptText(""));
     EXPECT_FALSE(s->sessionDate());
-    EXPECT_EQ(s->sessionID(), OptString("5"));
+    EXPECT_EQ(s->sessionID(), OptText("5"));
     // Every key the archive lacks, the notes included (a new session's "" is not applied).
     for (const char* key : {"projectName", "clientName", "sessionDate", "startTime", "endTime",
                             "txtNotes", "projectIDref"})
@@ -282,7 +282,7 @@ TEST_F(RecordsTest, ACopiedSessionHasButtonCellsOfItsOwn) {
     s->setValueForKey("textNotes", Value::text("first"));
     Session copy(*s);
     s->setValueForKey("textNotes", Value::text("second"));
-    EXPECT_EQ(copy.projectName(), OptString("Dach"));
+    EXPECT_EQ(copy.projectName(), OptText("Dach"));
     EXPECT_EQ(copy.textNotes(), Value::text("first"));
     EXPECT_TRUE(copy.startClock().isNone());
     copy = *s;
@@ -295,8 +295,7 @@ TEST_F(RecordsTest, ALongSessionListLoadsLikeAShortOne) {
     SessionList written;
     for (int i = 0; i < 6000; ++i) {
         auto s = Session::create(ctx);
-        s->setProjectName(i % 7 == 0 ? OptString()
-                                     : OptString("Projekt " + std::to_string(i % 40)));
+        s->setProjectName(i % 7 == 0 ? OptText() : OptText("Projekt " + std::to_string(i % 40)));
         s->setClientName(i % 5 == 0 ? "Müller & Söhne" : "Client " + std::to_string(i % 13));
         s->setSessionDate(kNow - kDay * (i % 300));
         if (i % 3 != 0) s->setStartTime(kNow - kDay * (i % 300) + 3600.25 * (i % 9));
@@ -340,7 +339,7 @@ TEST_F(RecordsTest, ProfileDefaultsRoundTripAndMissingKeys) {
     }
 
     auto partial = fromTexts<Profile>({{"profileName", "Ada"}});
-    EXPECT_EQ(partial->profileName(), OptString("Ada"));
+    EXPECT_EQ(partial->profileName(), OptText("Ada"));
     EXPECT_FALSE(partial->profileCity());
     EXPECT_FALSE(partial->profileContact());
 }

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // A record of this test only: the archive layer knows nothing of the real records.
 struct Memo {
     static constexpr std::string_view kClassName = "Memo";
-    OptString text;
+    OptText text;
     OptDate when;
 
     static std::shared_ptr<Memo> initWithCoder(KeyedUnarchiver& coder, RecordContextPtr) {
@@ -47,7 +47,7 @@ struct Memo {
 };
 using MemoList = std::vector<std::shared_ptr<Memo>>;
 
-MemoList memos(std::initializer_list<std::pair<OptString, OptDate>> items) {
+MemoList memos(std::initializer_list<std::pair<OptText, OptDate>> items) {
     MemoList list;
     for (const auto& [text, when] : items) {
         auto m = std::make_shared<Memo>();

@@ -59,7 +59,7 @@ std::string word(std::size_t i) {
 }
 
 // An optional text that is absent every `every`-th time.
-OptString sometimes(std::size_t i, std::size_t every) {
+OptText sometimes(std::size_t i, std::size_t every) {
     if (i % every == every - 1) return std::nullopt;
     return word(i * 7 + 3);
 }
@@ -79,7 +79,7 @@ protected:
             c->setCompanyName(word(i) + " Ltd");
             c->setContactName(sometimes(i, 3));
             c->setStreet(std::to_string(10 + i) + " " + word(i + 1));
-            c->setState(i % 2 ? OptString("CA") : OptString());
+            c->setState(i % 2 ? OptText("CA") : OptText());
             c->setClientID(std::to_string(1000 + i * 37));
             list.push_back(c);
         }
@@ -112,7 +112,7 @@ protected:
             s->setSessionDate(kNow - kDay * static_cast<double>(i % 90));
             if (i % 9 != 0) s->setStartTime(kNow - 3600.0 * static_cast<double>(i) + 0.25);
             if (i % 4 != 0) s->setEndTime(kNow - 3600.0 * static_cast<double>(i) + 1800.0);
-            s->setTxtNotes(i % 3 ? sometimes(i, 5) : OptString(word(i) + " " + word(i + 1)));
+            s->setTxtNotes(i % 3 ? sometimes(i, 5) : OptText(word(i) + " " + word(i + 1)));
             s->setProjectIDref(std::to_string(2000 + (i % 5) * 11));
             s->setSessionID(std::to_string(500000 + i * 13));
             list.push_back(s);

@@ -10,8 +10,8 @@
 // Records as a test sets them up: only the fields that matter to it.
 namespace billable {
 
-inline SessionPtr makeSession(const RecordContextPtr& ctx, OptString projectIDref, OptDate start,
-                              OptDate end, OptString sessionID = std::nullopt) {
+inline SessionPtr makeSession(const RecordContextPtr& ctx, OptText projectIDref, OptDate start,
+                              OptDate end, OptText sessionID = std::nullopt) {
     SessionPtr session = Session::create(ctx);
     session->setProjectIDref(std::move(projectIDref));
     session->setStartTime(start);
@@ -20,9 +20,9 @@ inline SessionPtr makeSession(const RecordContextPtr& ctx, OptString projectIDre
     return session;
 }
 
-inline ProjectPtr makeProject(const RecordContextPtr& ctx, OptString projectID,
-                              OptString projectName = std::string("Project"),
-                              OptString clientName = std::string("Client")) {
+inline ProjectPtr makeProject(const RecordContextPtr& ctx, OptText projectID,
+                              OptText projectName = std::string("Project"),
+                              OptText clientName = std::string("Client")) {
     ProjectPtr project = Project::create(ctx);
     project->setProjectID(std::move(projectID));
     project->setProjectName(std::move(projectName));

@@ -5,10 +5,10 @@
 
 namespace billable {
 
-// What the records' date setters store their dates through: a date reduced to the start of its
-// local calendar day. The records only call it; storage's DayNormaliser does the work, under the
-// user's date-format setting.
-class DayNormalisation {
+// The calendar the records' dates go through: a date reduced to the start of its local calendar
+// day, and the current moment for a new record's defaults. The records only call it; storage's
+// DayNormaliser does the work, under the user's date-format setting.
+class RecordCalendar {
 public:
     // Absent stays absent.
     virtual OptDate normalise(const OptDate& date) = 0;
@@ -20,7 +20,7 @@ public:
     virtual void endBatch() = 0;
 
 protected:
-    ~DayNormalisation() = default;
+    ~RecordCalendar() = default;
 };
 
 }  // namespace billable
