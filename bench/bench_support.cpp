@@ -285,4 +285,12 @@ void resetPeakResident() {
     clear << "5";
 }
 
+std::size_t heapInUse() {
+#ifdef __GLIBC__
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
 }  // namespace billable::bench

@@ -98,4 +98,7 @@ void releaseFreedMemory();
 std::size_t peakResidentBytes();
 void resetPeakResident();
 
+// The bytes the program's heap holds in use now (glibc); 0 where the library does not tell.
+std::size_t heapInUse();
+
 }  // namespace billable::bench

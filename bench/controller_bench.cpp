@@ -174,3 +174,75 @@ BENCHMARK(BM_AddInvoiceNoSave)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillis
 
 }  // namespace
 }  // namespace billable::bench
+
+namespace billable::bench {
+namespace {
+
+// One stored session (in the middle of N) deleted from the all-sessions tab, then the deletion
+// undone (BM_UndoDeletion) or, undone first, redone (BM_RedoDeletion): the session put back at
+// its place (or taken out) and the window's lists and tables brought up to date, before the save.
+void benchmarkDeletionReplay(benchmark::State& state, bool timeUndo) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    HeadlessApp& app = loaded.app();
+    app.selectTab(Tab::AllSessions);
+    app.allSessionsView.selectRow(static_cast<int>(state.range(0) / 2));
+    const std::size_t before = c.storedSessions().size();
+    c.deleteStoredSession();
+    if (c.storedSessions().size() != before - 1) {
+        state.SkipWithError("the session was not deleted");
+        return;
+    }
+    for (auto _ : state) {
+        if (!timeUndo) {
+            state.PauseTiming();
+            c.undo();
+            state.ResumeTiming();
+            c.redo();
+        } else {
+            c.undo();
+            state.PauseTiming();
+            c.redo();
+            state.ResumeTiming();
+        }
+    }
+    if (c.storedSessions().size() != before - 1) state.SkipWithError("undo and redo disagree");
+}
+
+void BM_UndoDeletion(benchmark::State& state) {
+    benchmarkDeletionReplay(state, true);
+}
+
+void BM_RedoDeletion(benchmark::State& state) {
+    benchmarkDeletionReplay(state, false);
+}
+
+BENCHMARK(BM_UndoDeletion)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedoDeletion)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The memory 1,000 typing steps hold: a typed value in 1,000 invoices' cells (an invoice is the
+// largest record), from the heap in use before and after (`history_kB`, less is better).
+void BM_TypingStepsMemory(benchmark::State& state) {
+    LoadedController loaded(10000);
+    appController& c = loaded.controller();
+    HeadlessApp& app = loaded.app();
+    app.selectTab(Tab::Invoices);
+    const int steps = 1000;
+    std::size_t used = 0;
+    for (auto _ : state) {
+        c.editHistory().clear();
+        const std::size_t start = heapInUse();
+        for (int i = 0; i < steps; ++i)
+            c.setObjectValueForTableColumn(app.invoicesView, Value::text(std::to_string(i) + ".5"),
+                                           TableColumn{"invoiceRate", "Rate"}, i);
+        used = heapInUse() - start;
+    }
+    if (c.editHistory().undoCount() != static_cast<std::size_t>(steps))
+        state.SkipWithError("not one step per typed cell");
+    state.counters["history_kB"] = static_cast<double>(used) / 1024.0;
+}
+
+BENCHMARK(BM_TypingStepsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace billable::bench

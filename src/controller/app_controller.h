@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "controller/billing.h"
 #include "controller/controller_services.h"
 #include "controller/edit_history.h"
+#include "controller/edit_steps.h"
 #include "controller/reports.h"
 #include "controller/session_import.h"
 #include "controller/tab.h"
@@ -210,6 +212,9 @@ public:
     void redo(Sender = {});
     // Where the changes record their steps.
     EditHistory& editHistory() { return editHistory_; }
+    // Pushes the step of a change just made (null: nothing changed). With a `runTag`, steps of
+    // one run of typing are one step (see EditHistory::push).
+    void recordStep(std::unique_ptr<EditStep> step, std::uint64_t runTag = 0);
 
     // ---- import (app_controller_import.cpp; carried out by SessionImport)
     // Adds sessions read from another tracker's file to the stored list in one go, matching and
@@ -257,12 +262,16 @@ private:
     std::string createClientID();
 
     // projects
-    void setProjectClient(int row, const Value& value);
+    void setProjectClient(int row, const Value& value, const TableColumn& column);
 
     // data files
     // Saves `list` in its file and tells the user what came of it that they should hear of.
     template <class R>
     bool saveList(const RecordList<R>& list);
+
+    // session lists
+    // The all-sessions tab's list becomes the stored list again.
+    void syncShownSessions();
 
     // session clock
     SessionPtr selectedSessionOfThisRun() const;
@@ -283,6 +292,22 @@ private:
     // notes sheet
     SessionPtr sessionForNotes() const;
 
+    // undo and redo
+    // After an undo or redo: the lists worked out from the records, the totals and the tables
+    // follow them, and the rows changed are shown selected.
+    void showReplayed(const EditTarget& target);
+    void selectRecords(Tab tab, const std::vector<const void*>& records);
+    TableView* tableOf(Tab tab) const;
+    // "Typing in <the column's title>".
+    std::string typingStepName(const TableColumn& column) const;
+    // Records the step of one write of a cell edit: the writes of one edit are one step.
+    void recordCellEdit(std::unique_ptr<EditStep> step, const TableColumn& column);
+    // The step that took these rows out of the list of `tab`, named after the first record.
+    template <class R>
+    std::unique_ptr<EditStep> removalStep(RecordList<R>& list, const IndexSet& rows, Tab tab,
+                                          std::string_view oneKey, std::string_view severalKey,
+                                          std::string_view nameKey = {});
+
     // export
     // The project selected in the projects table, or null.
     ProjectPtr selectedProject() const;
@@ -294,6 +319,9 @@ private:
     // the first change, however long the typing goes on.
     void idleSaveWanted();
     void sheetTextsIntoRecords();
+    // The sheets' typing, one step per opening of the sheet.
+    void recordNotesTyping(RecordEditStart<Session>& edit);
+    void recordInvoiceTyping(RecordEditStart<Invoice>& edit, std::string_view nameKey);
 
     // quit notices
     // Shows the notices kept when the last run quit on a signal, once.
@@ -330,6 +358,11 @@ private:
     SessionPtr notesSession_;
     // The invoice the open invoice sheet shows; its two texts are written back on closing.
     InvoicePtr invoiceOnSheet_;
+    // What a sheet's typing is while it is open: one step of the history (see EditHistory::push).
+    std::uint64_t notesRunTag_ = 0;
+    std::uint64_t invoiceRunTag_ = 0;
+    // The writes of one cell edit (see TableColumn::continuesEdit) are one step.
+    std::uint64_t cellRunTag_ = 0;
     std::unique_ptr<PreferenceWindowController> preferenceController_;
 
     // Concerns with classes of their own. Billing and Reports read the lists above, which are

@@ -4,7 +4,6 @@
 
 #include "controller/app_controller.h"
 #include "controller/controller_text.h"
-#include "controller/row_removal.h"
 #include "controller/session_clock_state.h"
 #include "storage/day_normaliser.h"
 #include "storage/private_files.h"
@@ -232,24 +231,32 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
     const std::optional<Tab> tab = selectedTab();
     // A project's client is a link to a client, not a free text.
     if (tab == Tab::Projects && column.identifier == "clientName") {
-        setProjectClient(row, value);
+        setProjectClient(row, value, column);
         return;
     }
-    visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
-                 [&](const auto& list) {
-                     if (!holdsRow(list, row)) return;
-                     const auto& record = list[row];
-                     record->setValueForKey(column.identifier, value);
-                     using Record = typename std::decay_t<decltype(record)>::element_type;
-                     if constexpr (std::is_same_v<Record, Invoice>) billing_.invoiceEdited(*record);
-                     if constexpr (std::is_same_v<Record, Session>) {
-                         // An edited start or end may start or stop the clock.
-                         std::optional<std::size_t> storedRow;
-                         // The all-sessions tab's rows are the stored list's.
-                         if (tab == Tab::AllSessions) storedRow = static_cast<std::size_t>(row);
-                         noteClockChanged(record, storedRow);
-                     }
-                 });
+    visitTabList(
+        tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
+        [&](const auto& list) {
+            if (!holdsRow(list, row)) return;
+            const auto& record = list[row];
+            RecordEditStart edit(record, context_->marks());
+            record->setValueForKey(column.identifier, value);
+            using Record = typename std::decay_t<decltype(record)>::element_type;
+            if constexpr (std::is_same_v<Record, Invoice>) billing_.invoiceEdited(*record);
+            if constexpr (std::is_same_v<Record, Session>) {
+                // An edited start or end may start or stop the clock.
+                std::optional<std::size_t> storedRow;
+                // The all-sessions tab's rows are the stored list's.
+                if (tab == Tab::AllSessions) storedRow = static_cast<std::size_t>(row);
+                noteClockChanged(record, storedRow);
+            }
+            recordCellEdit(edit.step(typingStepName(column), {tab, {record.get()}}), column);
+        });
+}
+
+void appController::recordCellEdit(std::unique_ptr<EditStep> step, const TableColumn& column) {
+    if (!column.continuesEdit) cellRunTag_ = editHistory_.newRunTag();
+    recordStep(std::move(step), cellRunTag_);
 }
 
 void appController::didSelectTabViewItem(TabView&, int) {
@@ -296,6 +303,7 @@ void appController::addClient(Sender) {
     ClientPtr client = Client::create(context_);
     arrClients_.push_back(client);
     client->setClientID(createClientID());
+    recordStep(additionStep(text("stepAddClient"), Tab::Clients, arrClients_));
     logCount("clients count = ", arrClients_.size());
     reload(outlets_.clientsView);
     selectTab(Tab::Clients);
@@ -325,7 +333,11 @@ void appController::deleteClient(Sender) {
     const auto rows =
         confirmedRows({"delClient", "delClientConfirm", Tab::Clients, outlets_.clientsView});
     if (!rows) return;
-    removeRowsDescending(arrClients_, *rows);
+    std::unique_ptr<EditStep> step = removalStep(
+        arrClients_, *rows, Tab::Clients, "stepDeleteClient", "stepDeleteClients", "company");
+    if (!step) return;
+    step->apply();
+    recordStep(std::move(step));
     reload(outlets_.clientsView);
 }
 

@@ -33,16 +33,34 @@ bool appController::hasUnsavedChanges() const {
 }
 
 void appController::sheetTextsIntoRecords() {
-    if (notesSession_ && outlets_.txtNotesEntry)
+    if (notesSession_ && outlets_.txtNotesEntry) {
+        RecordEditStart edit(notesSession_, context_->marks());
         storeTyped(*notesSession_, &Session::txtNotes, &Session::setTxtNotes,
                    outlets_.txtNotesEntry->string());
+        recordNotesTyping(edit);
+    }
     const InvoiceSheetOutlets& sheet = outlets_.invoiceSheet;
-    if (invoiceOnSheet_ && sheet.txtServices)
+    if (invoiceOnSheet_ && sheet.txtServices) {
+        RecordEditStart edit(invoiceOnSheet_, context_->marks());
         storeTyped(*invoiceOnSheet_, &Invoice::invoiceNotes, &Invoice::setInvoiceNotes,
                    sheet.txtServices->string());
-    if (invoiceOnSheet_ && sheet.txtMaterials)
+        recordInvoiceTyping(edit, "stepTypingServices");
+    }
+    if (invoiceOnSheet_ && sheet.txtMaterials) {
+        RecordEditStart edit(invoiceOnSheet_, context_->marks());
         storeTyped(*invoiceOnSheet_, &Invoice::invoiceMaterials, &Invoice::setInvoiceMaterials,
                    sheet.txtMaterials->string());
+        recordInvoiceTyping(edit, "stepTypingMaterials");
+    }
+}
+
+void appController::recordNotesTyping(RecordEditStart<Session>& edit) {
+    recordStep(edit.step(text("stepTypingNotes"), {std::nullopt, {notesSession_.get()}}),
+               notesRunTag_);
+}
+
+void appController::recordInvoiceTyping(RecordEditStart<Invoice>& edit, std::string_view nameKey) {
+    recordStep(edit.step(text(nameKey), {Tab::Invoices, {invoiceOnSheet_.get()}}), invoiceRunTag_);
 }
 
 void appController::idleSave() {

@@ -75,6 +75,7 @@ void appController::raiseInvoiceWindow(Sender) {
                            sheet);
     // The sheet is modal, so the invoice shown is the one its texts are written back to.
     invoiceOnSheet_ = invoice;
+    invoiceRunTag_ = editHistory_.newRunTag();
     services_.sheets.beginSheet(
         *sheet.invoiceWindow, outlets_.mainTabView->window(),
         [this](Window& window, int returnCode) { sheetDidEnd(window, returnCode, nullptr); });
@@ -83,9 +84,15 @@ void appController::raiseInvoiceWindow(Sender) {
 void appController::endInvoiceWindow(Sender) {
     const InvoiceSheetOutlets& sheet = outlets_.invoiceSheet;
     if (!sheet.invoiceWindow) return;
-    if (invoiceOnSheet_) {
-        if (sheet.txtServices) invoiceOnSheet_->setInvoiceNotes(sheet.txtServices->string());
-        if (sheet.txtMaterials) invoiceOnSheet_->setInvoiceMaterials(sheet.txtMaterials->string());
+    if (invoiceOnSheet_ && sheet.txtServices) {
+        RecordEditStart edit(invoiceOnSheet_, context_->marks());
+        invoiceOnSheet_->setInvoiceNotes(sheet.txtServices->string());
+        recordInvoiceTyping(edit, "stepTypingServices");
+    }
+    if (invoiceOnSheet_ && sheet.txtMaterials) {
+        RecordEditStart edit(invoiceOnSheet_, context_->marks());
+        invoiceOnSheet_->setInvoiceMaterials(sheet.txtMaterials->string());
+        recordInvoiceTyping(edit, "stepTypingMaterials");
     }
     services_.sheets.orderOut(*sheet.invoiceWindow);
     services_.sheets.endSheet(*sheet.invoiceWindow, 1);

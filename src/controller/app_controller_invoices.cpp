@@ -1,5 +1,4 @@
 #include "controller/app_controller.h"
-#include "controller/row_removal.h"
 
 namespace billable {
 
@@ -19,6 +18,7 @@ void appController::addInvoice(Sender) {
         return;
     }
     arrInvoices_.push_back(billing_.invoiceForProject(*arrProjects_[row], std::move(*number)));
+    recordStep(additionStep(text("stepAddInvoice"), Tab::Invoices, arrInvoices_));
 
     reload(outlets_.invoicesView);
     selectTab(Tab::Invoices);
@@ -31,7 +31,12 @@ void appController::deleteInvoice(Sender) {
     const auto rows = confirmedRows({"delInvoice", "delInvoiceConfirm", Tab::Invoices,
                                      outlets_.invoicesView, "selProject", "selProjInvoice"});
     if (!rows) return;
-    removeRowsDescending(arrInvoices_, *rows);
+    std::unique_ptr<EditStep> step =
+        removalStep(arrInvoices_, *rows, Tab::Invoices, "stepDeleteInvoice", "stepDeleteInvoices",
+                    "invoiceNumber");
+    if (!step) return;
+    step->apply();
+    recordStep(std::move(step));
     reload(outlets_.invoicesView);
 }
 

@@ -34,6 +34,7 @@ void appController::raiseNotesWindow(Sender) {
     outlets_.txtNotesEntry->setString(session->txtNotes().value_or(""));
     // The sheet is modal, so the session shown is the one written back: keep that very object.
     notesSession_ = session;
+    notesRunTag_ = editHistory_.newRunTag();
     services_.sheets.beginSheet(
         *outlets_.notesWindow, outlets_.mainTabView->window(),
         [this](Window& sheet, int returnCode) { sheetDidEnd(sheet, returnCode, nullptr); });
@@ -49,7 +50,9 @@ void appController::sheetDidEnd(Window& sheet, int returnCode, void*) {
     if (selectedTab() == Tab::Invoices) {
         logLine("Invoice sheet");
     } else if (notesSession_ && outlets_.txtNotesEntry) {
+        RecordEditStart edit(notesSession_, context_->marks());
         notesSession_->setTxtNotes(outlets_.txtNotesEntry->string());
+        recordNotesTyping(edit);
     }
     if (&sheet == outlets_.notesWindow) notesSession_.reset();
     if (&sheet == outlets_.invoiceSheet.invoiceWindow) invoiceOnSheet_.reset();

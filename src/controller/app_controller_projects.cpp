@@ -1,7 +1,6 @@
 #include "controller/app_controller.h"
 #include "controller/client_choices.h"
 #include "controller/controller_text.h"
-#include "controller/row_removal.h"
 
 namespace billable {
 
@@ -29,6 +28,7 @@ void appController::addProject(Sender) {
     project->setProjectID(createProjectID());
     project->setClientID(client->clientID());
     arrProjects_.push_back(std::move(project));
+    recordStep(additionStep(text("stepAddProject"), Tab::Projects, arrProjects_));
     logCount("project count = ", arrProjects_.size());
     reload(outlets_.tableView);
     selectTab(Tab::Projects);
@@ -39,7 +39,12 @@ void appController::deleteProject(Sender) {
     const auto rows =
         confirmedRows({"delProj", "delProjConfirm", Tab::Projects, outlets_.tableView});
     if (!rows) return;
-    removeRowsDescending(arrProjects_, *rows);
+    std::unique_ptr<EditStep> step =
+        removalStep(arrProjects_, *rows, Tab::Projects, "stepDeleteProject", "stepDeleteProjects",
+                    "projectName");
+    if (!step) return;
+    step->apply();
+    recordStep(std::move(step));
     reload(outlets_.tableView);
 }
 
@@ -50,7 +55,7 @@ std::vector<std::string> appController::clientChoices() const {
     return labels;
 }
 
-void appController::setProjectClient(int row, const Value& value) {
+void appController::setProjectClient(int row, const Value& value, const TableColumn& column) {
     if (row < 0 || static_cast<std::size_t>(row) >= arrProjects_.size() || !arrProjects_[row])
         return;
     const std::string typed = value.isText() ? value.asText().str() : std::string();
@@ -63,9 +68,11 @@ void appController::setProjectClient(int row, const Value& value) {
             withArguments(text(several ? "clientAmbiguousMsg" : "clientUnknownMsg"), {typed}));
         return;
     }
-    Project& project = *arrProjects_[row];
-    project.setClientName(match.client->company());
-    project.setClientID(match.client->clientID());
+    const ProjectPtr& project = arrProjects_[row];
+    RecordEditStart edit(project, context_->marks());
+    project->setClientName(match.client->company());
+    project->setClientID(match.client->clientID());
+    recordCellEdit(edit.step(typingStepName(column), {Tab::Projects, {project.get()}}), column);
 }
 
 }  // namespace billable

@@ -28,6 +28,7 @@ void appController::quickTimerStart(Sender) {
     newSessionButtons(session.get(), 1);
     arrSessions_.push_back(session);
     storedSessions_.push_back(session);
+    recordStep(additionStep(text("stepQuickTimer"), Tab::Sessions, arrSessions_, storedSessions_));
     noteClockChanged(session, storedSessions_.size() - 1);
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
@@ -41,6 +42,7 @@ void appController::promptQTchange(Sender) {
     if (selectedTab() != Tab::Sessions) return;
     // One line per session whose names matched no project, told together after the pass.
     std::string unmatched;
+    std::vector<std::unique_ptr<EditStep>> attachSteps;
     // By index: an alert shown on the way must not invalidate the walk.
     for (std::size_t i = 0; i < arrSessions_.size(); ++i) {
         const SessionPtr session = arrSessions_[i];
@@ -58,9 +60,12 @@ void appController::promptQTchange(Sender) {
             if (!sameText(project->projectName(), session->projectName())) continue;
             // The stored list holds this very object (identifiers of new sessions are unique),
             // so attaching it attaches the stored session too.
+            RecordEditStart edit(session, context_->marks());
             session->setProjectIDref(project->projectID());
             session->setProjectName(project->projectName());
             session->setClientName(project->clientName());
+            if (auto step = edit.step({}, {Tab::Sessions, {session.get()}}))
+                attachSteps.push_back(std::move(step));
             logLine("QT session end time " + logDateText(session->endTime()));
             attached = true;
             break;
@@ -74,6 +79,8 @@ void appController::promptQTchange(Sender) {
             (clientKnown ? withArguments(text("qtNoProjectLine"), {row, client, projectName})
                          : withArguments(text("qtNoClientLine"), {row, client}));
     }
+    if (!attachSteps.empty())
+        recordStep(std::make_unique<StepGroup>(text("stepAttachSessions"), std::move(attachSteps)));
     if (!unmatched.empty()) {
         services_.alerts.runAlertPanel(text("qtNoMatch"),
                                        withArguments(text("qtNoMatchMsg"), {unmatched}),

@@ -131,7 +131,9 @@ void appController::noteClockChanged(const SessionPtr& session,
 }
 
 void appController::endSessionAt(const SessionPtr& session, Date endMoment) {
+    RecordEditStart edit(session, context_->marks());
     session->setEndTime(endStampFor(*session, endMoment));
+    recordStep(edit.step(text("stepStopSession"), {std::nullopt, {session.get()}}));
     logLine("Session stopped: " + sessionTitle(*session) + ", ended " +
             logDateText(session->endTime()));
     noteClockChanged(session);

@@ -40,6 +40,7 @@ void appController::addSession(Sender) {
     newSessionButtons(session.get(), 1);
     arrSessions_.push_back(session);
     storedSessions_.push_back(session);
+    recordStep(additionStep(text("stepAddSession"), Tab::Sessions, arrSessions_, storedSessions_));
     logCount("Sessions count = ", arrSessions_.size());
     reload(outlets_.sessionsView);
     viewSelectedSessions();
@@ -82,10 +83,12 @@ void appController::startClockTimer(Sender) {
     // The moment of the press in whole seconds, its date included, so that a session running
     // past midnight still ends after it starts.
     const Date stamp = std::floor(services_.clock.now());
+    RecordEditStart edit(session, context_->marks());
     if (!session->startTime())
         session->setStartTime(stamp);
     else
         session->setEndTime(stamp);
+    recordStep(edit.step(text("stepSetClock"), {Tab::Sessions, {session.get()}}));
     noteClockChanged(session);
     newSessionButtons(session.get(), 0);
     postDataAdded();

@@ -1,21 +1,50 @@
 #include <algorithm>
 
 #include "controller/app_controller.h"
-#include "controller/row_removal.h"
 
 namespace billable {
+
+namespace {
+
+// The stored entries of the current run's sessions at `rows`, found by object, from the end,
+// where this run's sessions stand.
+std::unique_ptr<EditStep> storedRemovalOf(RecordList<Session>& stored,
+                                          const RecordList<Session>& ofThisRun,
+                                          const IndexSet& rows) {
+    ListRows<Session> taken{&stored, {}};
+    const SessionList& items = stored.items();
+    for (const int row : rows) {
+        if (row < 0 || static_cast<std::size_t>(row) >= ofThisRun.size()) continue;
+        const SessionPtr& session = ofThisRun[static_cast<std::size_t>(row)];
+        const auto found = std::find(items.rbegin(), items.rend(), session);
+        if (found == items.rend()) continue;
+        taken.rows.push_back({static_cast<std::size_t>(items.rend() - found) - 1, session});
+    }
+    std::sort(taken.rows.begin(), taken.rows.end(),
+              [](const auto& a, const auto& b) { return a.index < b.index; });
+    return std::make_unique<ListChange<Session>>(std::string(), ListChange<Session>::Kind::Removed,
+                                                 std::vector<ListRows<Session>>{std::move(taken)},
+                                                 EditTarget{});
+}
+
+}  // namespace
 
 void appController::computeTotalTime() {
     reports_.computeTotalTime();
 }
 
-void appController::viewSelectedSessions() {
-    // The list shown becomes the stored list again. Most calls follow one append or removal, so
-    // only the entries after the first difference are replaced.
+void appController::syncShownSessions() {
+    // Most calls follow one append or removal, so only the entries after the first difference
+    // are replaced.
     const auto firstDifference = std::mismatch(selSessions_.begin(), selSessions_.end(),
                                                storedSessions_.begin(), storedSessions_.end());
     selSessions_.erase(firstDifference.first, selSessions_.end());
     selSessions_.insert(selSessions_.end(), firstDifference.second, storedSessions_.end());
+}
+
+void appController::viewSelectedSessions() {
+    // The list shown becomes the stored list again.
+    syncShownSessions();
     newSessionButtons(&selSessions_, 0);
 
     const int row = selectedRowOf(outlets_.tableView);
@@ -42,15 +71,18 @@ void appController::deleteSession(Sender) {
     const auto rows =
         confirmedRows({"delSess", "delSessConfirm", Tab::Sessions, outlets_.sessionsView});
     if (!rows) return;
-    for (auto it = rows->rbegin(); it != rows->rend(); ++it) {
-        const int row = *it;
-        if (row < 0 || static_cast<std::size_t>(row) >= arrSessions_.size()) continue;
-        // The row's own object goes from the stored list; another stored session that happens to
-        // carry the same sessionID (identifiers of earlier runs repeat) stays.
-        const SessionPtr session = arrSessions_[row];
-        storedSessions_.eraseIf([&session](const SessionPtr& stored) { return stored == session; });
-        arrSessions_.erase(static_cast<std::size_t>(row));
-    }
+    std::unique_ptr<EditStep> step =
+        removalStep(arrSessions_, *rows, Tab::Sessions, "stepDeleteSession", "stepDeleteSessions");
+    if (!step) return;
+    // The rows' own objects go from the stored list too; another stored session that happens to
+    // carry the same sessionID (identifiers of earlier runs repeat) stays.
+    std::vector<std::unique_ptr<EditStep>> both;
+    both.push_back(std::move(step));
+    both.push_back(storedRemovalOf(storedSessions_, arrSessions_, *rows));
+    const std::string name = both.front()->name();
+    auto group = std::make_unique<StepGroup>(name, std::move(both));
+    group->apply();
+    recordStep(std::move(group));
     refreshRunningSessions();
     reload(outlets_.sessionsView);
     viewSelectedSessions();
@@ -60,7 +92,11 @@ void appController::deleteStoredSession(Sender) {
     const auto rows =
         confirmedRows({"delSess", "delSessConfirm", Tab::AllSessions, outlets_.allSessionsView});
     if (!rows) return;
-    removeRowsDescending(storedSessions_, *rows);
+    std::unique_ptr<EditStep> step = removalStep(storedSessions_, *rows, Tab::AllSessions,
+                                                 "stepDeleteSession", "stepDeleteSessions");
+    if (!step) return;
+    step->apply();
+    recordStep(std::move(step));
     refreshRunningSessions();
     viewSelectedSessions();
     reload(outlets_.allSessionsView);

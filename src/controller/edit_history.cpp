@@ -4,11 +4,17 @@
 
 namespace billable {
 
-bool EditHistory::push(std::unique_ptr<EditStep> step) {
+bool EditHistory::push(std::unique_ptr<EditStep> step, std::uint64_t runTag) {
     if (!step || replaying_) return false;
-    redo_.clear();
-    undo_.push_back(std::move(step));
-    while (undo_.size() > limit_) undo_.pop_front();
+    const bool continuesRun =
+        runTag != 0 && runTag == latestRunTag_ && redo_.empty() && !undo_.empty();
+    if (!continuesRun) {
+        redo_.clear();
+        undo_.push_back(std::move(step));
+        while (undo_.size() > limit_) undo_.pop_front();
+        latestRunTag_ = runTag;
+    }
+    changed();
     return true;
 }
 
@@ -32,6 +38,9 @@ bool EditHistory::move(Steps& from, Steps& to, void (EditStep::*replay)()) {
     replaying_ = false;
     to.push_back(std::move(from.back()));
     from.pop_back();
+    // Typing after an undo or redo is a new step, never part of the one replayed.
+    latestRunTag_ = 0;
+    changed();
     return true;
 }
 
@@ -46,6 +55,8 @@ bool EditHistory::redo() {
 void EditHistory::clear() {
     undo_.clear();
     redo_.clear();
+    latestRunTag_ = 0;
+    changed();
 }
 
 }  // namespace billable

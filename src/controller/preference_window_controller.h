@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "controller/edit_history.h"
 #include "model/record_context.h"
 
 namespace billable {
@@ -16,8 +17,9 @@ public:
     virtual void showWindow() = 0;
 };
 
-// Makes the preferences controller on first use; its profiles carry `records`.
-using PreferenceControllerFactory =
-    std::function<std::unique_ptr<PreferenceWindowController>(const RecordContextPtr& records)>;
+// Makes the preferences controller on first use; its profiles carry `records`, and its saves
+// are steps of `history`.
+using PreferenceControllerFactory = std::function<std::unique_ptr<PreferenceWindowController>(
+    const RecordContextPtr& records, EditHistory& history)>;
 
 }  // namespace billable

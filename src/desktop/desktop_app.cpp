@@ -69,10 +69,11 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
     services.timePrompt = &timePrompt_;
     services.idleSaveTimer = &idleSaveTimer_;
     const Clock& clock = services.clock;
-    services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records) {
+    services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records,
+                                                               EditHistory& history) {
         PreferenceServices prefs{alerts_, notices_, panels_,    StringsTable::english(),
                                  log_,    *clock,   *settings_, dataFolder_,
-                                 records};
+                                 records, &history};
         return std::make_unique<PreferenceController>(
             std::move(prefs), std::make_unique<QtPreferencesWindow>(window_.get()));
     };

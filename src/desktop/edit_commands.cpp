@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace billable::editcommands {
@@ -23,6 +26,22 @@ QString selectedRowsText(const QTableView* view) {
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool undoTypingInFocus(bool redo) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly()) {
+        if (!(redo ? line->isRedoAvailable() : line->isUndoAvailable())) return false;
+        redo ? line->redo() : line->undo();
+        return true;
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(focus); text && !text->isReadOnly()) {
+        const QTextDocument* document = text->document();
+        if (!(redo ? document->isRedoAvailable() : document->isUndoAvailable())) return false;
+        redo ? text->redo() : text->undo();
+        return true;
+    }
+    return false;
 }
 
 bool sendToFocus(const char* command) {

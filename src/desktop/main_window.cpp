@@ -82,6 +82,7 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
 MainWindow::~MainWindow() {
     // The children outlive the members: a tab change announced, or an open cell editor committed,
     // while the widgets are taken apart must not reach the tables, which are already gone.
+    controller_.editHistory().setOnChange({});
     ui_->mainTabView->disconnect(this);
     notesSheet_->disconnect(this);
     invoiceSheet_->disconnect(this);
@@ -287,6 +288,17 @@ void MainWindow::connectMenus() {
         connect(item, &QAction::triggered, this,
                 [command = command] { editcommands::sendToFocus(command); });
 
+    ui_->actionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(ui_->actionUndo, &QAction::triggered, this, [this] {
+        if (!editcommands::undoTypingInFocus(false)) send(&appController::undo);
+    });
+    connect(ui_->actionRedo, &QAction::triggered, this, [this] {
+        if (!editcommands::undoTypingInFocus(true)) send(&appController::redo);
+    });
+    controller_.editHistory().setOnChange([this] { refreshUndoItems(); });
+    refreshUndoItems();
+
     connect(ui_->actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelectedRows);
     connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quitRequested);
     connect(ui_->actionAbout, &QAction::triggered, this, [this] {
@@ -294,6 +306,19 @@ void MainWindow::connectMenus() {
                            tr("<b>Billable</b><p>Tracks the time you work for your clients and "
                               "bills it.</p><p>Press F1 for help.</p>"));
     });
+}
+
+void MainWindow::refreshUndoItems() {
+    // A name's own "&" is no shortcut letter.
+    const auto item = [](const QString& bare, const QString& named, const std::string& name) {
+        if (name.empty()) return bare;
+        return named.arg(
+            QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    };
+    ui_->actionUndo->setText(item(tr("&Undo"), tr("&Undo %1"), controller_.undoName()));
+    ui_->actionRedo->setText(item(tr("&Redo"), tr("&Redo %1"), controller_.redoName()));
+    ui_->actionUndo->setEnabled(controller_.canUndo());
+    ui_->actionRedo->setEnabled(controller_.canRedo());
 }
 
 void MainWindow::deleteSelectedRows() {

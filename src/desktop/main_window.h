@@ -89,6 +89,8 @@ private:
     void send(appController::Action action) { send(action, Sender{this}); }
     void tabChanged(int index);
     void deleteSelectedRows();
+    // The Edit menu's Undo and Redo name the changes they would take back and make again.
+    void refreshUndoItems();
 
     appController& controller_;
     const Clock& clock_;

@@ -257,8 +257,12 @@ bool TableAdapter::setData(const QModelIndex& index, const QVariant& value, int 
     const ColumnInfo& column = columns_[static_cast<std::size_t>(index.column())];
     Writes writes;
     if (!writesFor(index, column, value, writes, lastRefusal_)) return false;
-    for (const auto& [key, stored] : writes)
-        source_.setObjectValueForTableColumn(table_, stored, TableColumn{key}, index.row());
+    bool continues = false;
+    for (const auto& [key, stored] : writes) {
+        source_.setObjectValueForTableColumn(
+            table_, stored, TableColumn{key, column.title.toStdString(), continues}, index.row());
+        continues = true;
+    }
     // Other cells of the row may follow the edit (an invoice recomputes its totals).
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;

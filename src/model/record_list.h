@@ -41,6 +41,16 @@ public:
         items_ = std::move(items);
         changed();
     }
+    // Puts `record` at `index` (at most size()); at the end it counts as added there.
+    void insert(std::size_t index, Ptr record) {
+        const bool atEnd = index >= items_.size();
+        items_.insert(atEnd ? items_.end() : items_.begin() + static_cast<std::ptrdiff_t>(index),
+                      std::move(record));
+        if (!atEnd)
+            changed();
+        else if (marks_)
+            marks_->appended(R::kRecordClass);
+    }
     void erase(std::size_t index) {
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
         changed();

@@ -148,6 +148,11 @@ namespace billable {
 
 struct TableColumn {
     std::string identifier;
+    // The column's title as the table shows it; empty where no table does.
+    std::string title = {};
+    // A further write of the same cell edit (a typed start that also moves the end): with the
+    // write before it, one change.
+    bool continuesEdit = false;
 };
 
 // Actions take the sender and ignore it.

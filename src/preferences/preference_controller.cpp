@@ -46,7 +46,83 @@ constexpr ProfileBinding kProfileFields[] = {
     {&Profile::profileContact, &Profile::setProfileContact, &PreferencesOutlets::txtMyContact},
 };
 
+// A save of the preferences, undone from the main window's Edit menu.
+class PreferencesSaveStep final : public EditStep {
+public:
+    PreferencesSaveStep(PreferenceController& owner, std::string name,
+                        PreferenceController::Saved before, PreferenceController::Saved after)
+        : owner_(owner),
+          name_(std::move(name)),
+          before_(std::move(before)),
+          after_(std::move(after)) {}
+    std::string name() const override { return name_; }
+    void apply() override { owner_.restore(after_); }
+    void revert() override { owner_.restore(before_); }
+
+private:
+    PreferenceController& owner_;
+    std::string name_;
+    PreferenceController::Saved before_;
+    PreferenceController::Saved after_;
+};
+
+bool sameProfile(const Profile* a, const Profile* b) {
+    if (!a || !b) return a == b;
+    for (const ProfileBinding& binding : kProfileFields)
+        if ((a->*binding.get)() != (b->*binding.get)()) return false;
+    return true;
+}
+
 }  // namespace
+
+bool PreferenceController::Saved::operator==(const Saved& other) const {
+    return dateFormat == other.dateFormat && invoiceImage == other.invoiceImage &&
+           sameProfile(profile.get(), other.profile.get());
+}
+
+PreferenceController::Saved PreferenceController::saved() {
+    Saved state;
+    // An absent setting reads as its default, which is what a save writes for it.
+    state.dateFormat = services_.settings.textForKey("dateFormat").value_or("0");
+    state.invoiceImage = services_.settings.invoiceImage().value_or(std::string());
+    if (!arrProfiles_.empty() && arrProfiles_.front())
+        state.profile = std::make_shared<const Profile>(*arrProfiles_.front());
+    return state;
+}
+
+bool PreferenceController::restore(const Saved& state) {
+    std::string failures;
+    const auto note = [&failures](bool written, const std::string& error) {
+        if (!written) failures += (failures.empty() ? "" : "\n") + error;
+    };
+    std::string error;
+    note(writeSettings("dateFormat", state.dateFormat, &error), error);
+    note(writeSettings("invoiceImage", state.invoiceImage, &error), error);
+    if (!state.profile) {
+        arrProfiles_.clear();
+    } else if (arrProfiles_.empty() || !arrProfiles_.front()) {
+        arrProfiles_.assign(1, std::make_shared<Profile>(*state.profile));
+    } else {
+        *arrProfiles_.front() = *state.profile;
+    }
+    note(saveDataToDisk(&error), error);
+    if (loaded_) {
+        loadSettings();
+        if (state.profile) showProfile(*state.profile);
+    }
+    if (!failures.empty()) tellSaveFailures(failures);
+    return failures.empty();
+}
+
+void PreferenceController::showProfile(const Profile& profile) {
+    for (const ProfileBinding& b : kProfileFields)
+        show(outlets_.*b.field, (profile.*b.get)().value_or(std::string()));
+}
+
+void PreferenceController::tellSaveFailures(const std::string& failures) {
+    oneButtonAlert(text("prefsSaveFailed"), withArguments(text("prefsSaveFailedMsg"), {failures}),
+                   AlertKind::Warning);
+}
 
 PreferenceController::PreferenceController(PreferenceServices services,
                                            std::unique_ptr<PreferencesWindow> window)
@@ -184,6 +260,7 @@ void PreferenceController::oneButtonAlert(const std::string& title, const std::s
 }
 
 void PreferenceController::saveChanges(Sender) {
+    const Saved before = saved();
     std::string failures;
     const auto note = [&failures](bool written, const std::string& error) {
         if (!written) failures += (failures.empty() ? "" : "\n") + error;
@@ -197,11 +274,15 @@ void PreferenceController::saveChanges(Sender) {
     for (const ProfileBinding& b : kProfileFields) (first.*b.set)(valueOf(outlets_.*b.field));
     note(saveDataToDisk(&error), error);
 
+    Saved after = saved();
+    if (services_.history && !(after == before))
+        services_.history->push(std::make_unique<PreferencesSaveStep>(
+            *this, text("stepPreferences"), before, std::move(after)));
+
     if (failures.empty()) {
         oneButtonAlert(text("selSettings"), text("selSetSave"), AlertKind::Information);
     } else {
-        oneButtonAlert(text("prefsSaveFailed"),
-                       withArguments(text("prefsSaveFailedMsg"), {failures}), AlertKind::Warning);
+        tellSaveFailures(failures);
     }
 }
 

@@ -67,6 +67,8 @@ struct PreferenceServices {
     SettingsFile& settings;
     std::string dataFolder;  // where profiles.hvd lives
     RecordContextPtr records;
+    // Where a save records its step, to be undone from the main window; none: not undoable.
+    EditHistory* history = nullptr;
 };
 
 // The preferences window: the business profile (the first profile of profiles.hvd), the date
@@ -110,8 +112,23 @@ public:
     bool windowLoaded() const { return loaded_; }
     const PreferencesOutlets& outlets() const { return outlets_; }
 
+    // What a save stores: the date format and image path as the settings hold them, and the
+    // profile's fields (none: no profile).
+    struct Saved {
+        std::string dateFormat;
+        std::string invoiceImage;
+        std::shared_ptr<const Profile> profile;
+        bool operator==(const Saved& other) const;
+    };
+    Saved saved();
+    // Stores `state` as a save would, and shows it in the window; false (told) when a write
+    // failed.
+    bool restore(const Saved& state);
+
 private:
     std::string text(std::string_view key) const { return services_.strings.text(key); }
+    void showProfile(const Profile& profile);
+    void tellSaveFailures(const std::string& failures);
     void oneButtonAlert(const std::string& title, const std::string& message, AlertKind kind);
 
     PreferenceServices services_;

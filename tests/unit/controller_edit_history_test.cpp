@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller/edit_history.h"
@@ -175,6 +177,54 @@ TEST(EditHistory, AStepThatFailsToRevertStaysToBeUndoneAndTheFailureIsNotSwallow
     EXPECT_FALSE(history.canRedo());
     // The history is not left stuck in its replay: new steps are recorded.
     EXPECT_TRUE(history.push(std::make_unique<AppendStep>(document, 1)));
+}
+
+// A text typed over, as a record's field is: the step keeps the text's other state and swaps it
+// in, so a run's later typing, made after the step was pushed, is taken back with it.
+class TypingStep : public EditStep {
+public:
+    TypingStep(std::string& text, std::string before) : text_(text), other_(std::move(before)) {}
+    std::string name() const override { return "Typing"; }
+    void apply() override { std::swap(text_, other_); }
+    void revert() override { std::swap(text_, other_); }
+
+private:
+    std::string& text_;
+    std::string other_;
+};
+
+TEST(EditHistory, StepsOfOneRunOfTypingAreOneStep) {
+    EditHistory history;
+    int changes = 0;
+    history.setOnChange([&changes] { ++changes; });
+    std::string text = "a";
+    const auto type = [&](const std::string& typed, std::uint64_t run) {
+        std::string before = std::exchange(text, typed);
+        history.push(std::make_unique<TypingStep>(text, std::move(before)), run);
+    };
+    const std::uint64_t run = history.newRunTag();
+    type("ab", run);
+    type("abc", run);
+    EXPECT_EQ(history.undoCount(), 1u);
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(text, "a") << "the whole run is taken back";
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(text, "abc");
+
+    // After a replay the same run goes on as a step of its own; another run or none never joins.
+    type("abcd", run);
+    EXPECT_EQ(history.undoCount(), 2u);
+    type("abcde", history.newRunTag());
+    type("abcdef", 0);
+    type("abcdefg", 0);
+    EXPECT_EQ(history.undoCount(), 5u);
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(text, "abcdef");
+    EXPECT_NE(history.newRunTag(), run);
+
+    history.clear();
+    // Told of every push (joined or not), undo, redo and clear.
+    EXPECT_EQ(changes, 10);
 }
 
 }  // namespace

@@ -38,12 +38,13 @@ appController& HeadlessApp::start() {
         siteRoot_,   printing};
     services.timePrompt = &timePrompt;
     services.idleSaveTimer = &idleSaveTimer;
-    services.makePreferenceController = [this](const RecordContextPtr& records) {
+    services.makePreferenceController = [this](const RecordContextPtr& records,
+                                               EditHistory& history) {
         auto window = std::make_unique<HeadlessPreferencesWindow>();
         preferencesWindow_ = window.get();
         PreferenceServices prefs{alerts,      notices, panels,     StringsTable::english(),
                                  activeLog(), clock,   *settings_, dataFolder_,
-                                 records};
+                                 records,     &history};
         return std::make_unique<PreferenceController>(std::move(prefs), std::move(window));
     };
     controller_ = std::make_unique<appController>(std::move(services));
