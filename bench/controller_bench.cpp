@@ -180,7 +180,8 @@ namespace {
 
 // One stored session (in the middle of N) deleted from the all-sessions tab, then the deletion
 // undone (BM_UndoDeletion) or, undone first, redone (BM_RedoDeletion): the session put back at
-// its place (or taken out) and the window's lists and tables brought up to date, before the save.
+// its place (or taken out) and the lists worked out from the stored one (running sessions, the
+// all-sessions tab's list) brought up to date, before the save.
 void benchmarkDeletionReplay(benchmark::State& state, bool timeUndo) {
     LoadedController loaded(static_cast<std::size_t>(state.range(0)));
     appController& c = loaded.controller();
@@ -193,6 +194,9 @@ void benchmarkDeletionReplay(benchmark::State& state, bool timeUndo) {
         state.SkipWithError("the session was not deleted");
         return;
     }
+    // A table that reloads asks for its row count, which saves (the save is BM_SaveAll's figure):
+    // without tables, the figure is the step's own work and that of the lists it refreshes.
+    c.setOutlets({});
     for (auto _ : state) {
         if (!timeUndo) {
             state.PauseTiming();

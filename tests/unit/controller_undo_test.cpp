@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ public:
     HeadlessApp app{test::makeTempDirForCurrentTest()};
     appController* c = &app.start();
 
-    // Two clients, "Acme" with two projects, three stored sessions (one of this run, running),
-    // and an invoice; all of it on disk.
+    // Two clients, "Acme" with two projects, three stored sessions and an invoice; all of it on
+    // disk.
     void SetUp() override {
         const RecordContextPtr& ctx = c->recordContext();
         ClientPtr acme = Client::create(ctx);
@@ -49,7 +50,8 @@ public:
         shop->setClientID("C1");
         c->setProjects({site, shop});
         c->setStoredSessions({makeSession(ctx, "P1", kNow - 7200, kNow - 3600, "S1"),
-                              makeSession(ctx, "P2", kNow - 3000, kNow - 1200, "S2")});
+                              makeSession(ctx, "P2", kNow - 3000, kNow - 1200, "S2"),
+                              makeSession(ctx, "P1", kNow - 1000, kNow - 400, "S3")});
         c->setInvoices({Invoice::create(ctx)});
         c->arrInvoices()[0]->setInvoiceNumber("7");
         c->arrInvoices()[0]->setTotalTime("2:0:0");
@@ -251,6 +253,10 @@ const UndoCase kCases[] = {
          c.promptQTchange();
      }},
 };
+
+void PrintTo(const UndoCase& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class UndoEachChange : public ControllerUndo, public ::testing::WithParamInterface<UndoCase> {};
 
