@@ -27,7 +27,7 @@ public:
         : name_(std::move(name)),
           record_(std::move(record)),
           other_(std::move(before)),
-          target_(target) {}
+          target_(std::move(target)) {}
 
     std::string name() const override { return name_; }
     void apply() override { swapIn(); }
@@ -92,7 +92,10 @@ public:
     enum class Kind { Added, Removed };
 
     ListChange(std::string name, Kind kind, std::vector<ListRows<R>> lists, EditTarget target)
-        : name_(std::move(name)), kind_(kind), lists_(std::move(lists)), target_(target) {}
+        : name_(std::move(name)),
+          kind_(kind),
+          lists_(std::move(lists)),
+          target_(std::move(target)) {}
 
     std::string name() const override { return name_; }
     void apply() override { kind_ == Kind::Added ? putBack() : takeOut(); }
