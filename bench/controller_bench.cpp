@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "controller/row_query.h"
 #include "support/headless/headless_app.h"
 
 namespace billable::bench {
@@ -247,6 +248,41 @@ void BM_TypingStepsMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TypingStepsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace billable::bench
+
+namespace billable::bench {
+namespace {
+
+// The rows the all-sessions table shows for a search over N stored sessions: what each keystroke
+// in the search field costs (BM_FilterSessions: a client's name, then a month), and a click on a
+// column header (BM_SortSessions/N/0: by start, newest first, as the tab opens; /1: by project).
+void BM_FilterSessions(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    const SessionList& sessions = loaded.controller().storedSessions();
+    RowQuery query;
+    query.text = state.range(1) == 0 ? "acme" : "2025-03";
+    std::size_t shown = 0;
+    for (auto _ : state) shown = shownSessionRows(sessions, query, kBenchNow).size();
+    state.counters["rows_shown"] = static_cast<double>(shown);
+}
+
+BENCHMARK(BM_FilterSessions)
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SortSessions(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    const SessionList& sessions = loaded.controller().storedSessions();
+    RowQuery query;
+    query.sortKey = state.range(1) == 0 ? "startTime" : "projectName";
+    query.descending = state.range(1) == 0;
+    for (auto _ : state) benchmark::DoNotOptimize(shownSessionRows(sessions, query, kBenchNow));
+}
+
+BENCHMARK(BM_SortSessions)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace billable::bench
