@@ -23,6 +23,7 @@
 
 #include "bench_support.h"
 #include "controller/row_query.h"
+#include "controller/time_report.h"
 #include "support/headless/headless_app.h"
 
 namespace billable::bench {
@@ -268,10 +269,7 @@ void BM_FilterSessions(benchmark::State& state) {
     state.counters["rows_shown"] = static_cast<double>(shown);
 }
 
-BENCHMARK(BM_FilterSessions)
-    ->Args({200000, 0})
-    ->Args({200000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSessions)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_SortSessions(benchmark::State& state) {
     LoadedController loaded(static_cast<std::size_t>(state.range(0)));
@@ -283,6 +281,31 @@ void BM_SortSessions(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortSessions)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace billable::bench
+
+namespace billable::bench {
+namespace {
+
+// The hours report over N stored sessions and every day of the data set, by month (/0) and by
+// project (/1).
+void BM_TimeReport(benchmark::State& state) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    ReportRequest request;
+    request.from = 0;
+    request.to = kBenchNow + 366 * 86400.0;
+    request.by = state.range(1) == 0 ? ReportGroup::Month : ReportGroup::Project;
+    std::size_t lines = 0;
+    for (auto _ : state)
+        lines = makeTimeReport(c.arrClients(), c.arrProjects(), c.storedSessions(), c.arrInvoices(),
+                               request)
+                    .lines.size();
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+BENCHMARK(BM_TimeReport)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace billable::bench

@@ -1,6 +1,7 @@
 #include "app/data_tool.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "controller/invoice_sheet_fields.h"
 #include "controller/project_totals.h"
 #include "controller/session_export.h"
+#include "controller/time_report.h"
 #include "model/client.h"
 #include "model/field_table.h"
 #include "model/invoice.h"
@@ -29,6 +31,8 @@ constexpr const char* kUsage =
     "       billable-data totals [--json] [DATA_DIR]\n"
     "       billable-data export PROJECT_ID [--csv [--no-bom]] [DATA_DIR]\n"
     "       billable-data invoice NUMBER --pdf OUT.pdf [DATA_DIR]\n"
+    "       billable-data report --from DAY --to DAY --by client|project|week|month\n"
+    "                            [--csv|--json] [DATA_DIR]\n"
     "       billable-data --help\n"
     "\n"
     "Reads Billable's data files (clients.hvd, projects.hvd, sessions.hvd, invoices.hvd,\n"
@@ -53,6 +57,13 @@ constexpr const char* kUsage =
     "                application prints it (business profile, client address, date format\n"
     "                and invoice image included), without a display. OUT.pdf is the only\n"
     "                file written; the exit status is 1 when no invoice has that number.\n"
+    "  report        the hours of the stored sessions recorded from the first DAY to the last\n"
+    "                (YYYY-MM-DD, both whole), by client, project, week (from Monday) or\n"
+    "                month, with amounts where a project's latest invoice has a rate, and a\n"
+    "                total; as a table, as CSV (Group, Hours, Amount) or as JSON {\"lines\":\n"
+    "                [{\"label\", \"seconds\", \"hours\", \"amount\"}], \"totalSeconds\",\n"
+    "                \"totalHours\", \"totalAmount\"}. Only sessions of listed projects count,\n"
+    "                as in the totals.\n"
     "\n"
     "DATA_DIR defaults to the user's data folder. A missing file counts as an empty list. A\n"
     "file that cannot be read is named on standard error (null under its key in the dump),\n"
@@ -272,6 +283,77 @@ int invoice(const std::string& folder, const std::string& number, const std::str
     return writeInvoicePdf(fields, pdfPath, out, err) ? 0 : 1;
 }
 
+void printReportJson(const TimeReport& report, std::ostream& out) {
+    JsonWriter json;
+    const auto amount = [&json](const std::optional<double>& value) {
+        if (value)
+            json.number(*value);
+        else
+            json.null();
+    };
+    json.beginObject();
+    json.key("lines");
+    json.beginArray();
+    for (const ReportLine& line : report.lines) {
+        json.beginObject();
+        json.key("label");
+        json.string(line.label);
+        json.key("seconds");
+        json.number(static_cast<double>(line.seconds));
+        json.key("hours");
+        json.string(decimalHoursText(line.seconds));
+        json.key("amount");
+        amount(line.amount);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("totalSeconds");
+    json.number(static_cast<double>(report.totalSeconds));
+    json.key("totalHours");
+    json.string(decimalHoursText(report.totalSeconds));
+    json.key("totalAmount");
+    amount(report.totalAmount);
+    json.endObject();
+    out << json.text() << "\n";
+}
+
+void printReportTable(const TimeReport& report, std::ostream& out) {
+    const auto line = [&out](const std::string& label, std::int64_t seconds,
+                             const std::optional<double>& amount) {
+        out << label << "\t" << decimalHoursText(seconds) << " h";
+        if (amount) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f", *amount);
+            out << "\t" << text;
+        }
+        out << "\n";
+    };
+    for (const ReportLine& l : report.lines) line(l.label, l.seconds, l.amount);
+    line("Total", report.totalSeconds, report.totalAmount);
+}
+
+// The hours of a period, grouped. Nothing is printed when a file cannot be read: a report over
+// part of the data would pass for the whole.
+int report(const std::string& folder, const ReportRequest& request, bool asCsv, bool asJson,
+           std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    const LoadedList<Client> clients = loadList<Client>(folder, kClientsKind, ctx, err);
+    const LoadedList<Project> projects = loadList<Project>(folder, kProjectsKind, ctx, err);
+    const LoadedList<Session> sessions = loadList<Session>(folder, kSessionsKind, ctx, err);
+    const LoadedList<Invoice> invoices = loadList<Invoice>(folder, kInvoicesKind, ctx, err);
+    if (!clients.readable || !projects.readable || !sessions.readable || !invoices.readable)
+        return 1;
+    const TimeReport made = makeTimeReport(clients.records, projects.records, sessions.records,
+                                           invoices.records, request);
+    if (asCsv)
+        out << timeReportCsv(made);
+    else if (asJson)
+        printReportJson(made, out);
+    else
+        printReportTable(made, out);
+    return 0;
+}
+
 struct Command {
     std::string name;
     bool json = false;
@@ -279,10 +361,33 @@ struct Command {
     bool noBom = false;                    // export --csv only
     std::optional<std::string> projectID;  // export only
     std::string folder;
-    std::string number;   // invoice
-    std::string pdfPath;  // invoice
+    std::string number;             // invoice
+    std::string pdfPath;            // invoice
+    std::optional<Date> from, to;   // report
+    std::optional<ReportGroup> by;  // report
     std::string error;
 };
+
+// A day typed as YYYY-MM-DD, as local midnight; nothing for anything else.
+std::optional<Date> dayFromText(const std::string& text) {
+    int year = 0, month = 0, day = 0, consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &consumed) != 3 ||
+        static_cast<std::size_t>(consumed) != text.size() || month < 1 || month > 12 || day < 1 ||
+        day > 31)
+        return std::nullopt;
+    const Date moment = dateFromLocalParts({year, month, day, 0, 0, 0});
+    const LocalTimeParts back = localTimeParts(moment);
+    if (back.year != year || back.month != month || back.day != day) return std::nullopt;
+    return moment;
+}
+
+std::optional<ReportGroup> groupFromText(const std::string& text) {
+    if (text == "client") return ReportGroup::Client;
+    if (text == "project") return ReportGroup::Project;
+    if (text == "week") return ReportGroup::Week;
+    if (text == "month") return ReportGroup::Month;
+    return std::nullopt;
+}
 
 Command parse(const std::vector<std::string>& args) {
     Command cmd;
@@ -304,6 +409,17 @@ Command parse(const std::vector<std::string>& args) {
             } else {
                 cmd.error = "--pdf needs the path of the PDF to write";
             }
+        } else if (a == "--from" || a == "--to" || a == "--by") {
+            if (i + 1 >= args.size()) {
+                cmd.error = a + " needs a value";
+            } else if (a == "--by") {
+                cmd.by = groupFromText(args[++i]);
+                if (!cmd.by) cmd.error = "--by takes client, project, week or month";
+            } else {
+                const std::optional<Date> day = dayFromText(args[++i]);
+                if (!day) cmd.error = a + " takes a day as YYYY-MM-DD";
+                (a == "--from" ? cmd.from : cmd.to) = day;
+            }
         } else if (!a.empty() && a[0] == '-') {
             cmd.error = "unknown option " + a;
         } else if (cmd.name.empty()) {
@@ -319,14 +435,20 @@ Command parse(const std::vector<std::string>& args) {
         }
     }
     if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals" && cmd.name != "export" &&
-        cmd.name != "invoice")
+        cmd.name != "invoice" && cmd.name != "report")
         cmd.error = cmd.name.empty() ? "no command given" : "unknown command " + cmd.name;
     if (cmd.error.empty() && cmd.name == "export" && !cmd.projectID)
         cmd.error = "export needs the identifier of a project";
     if (cmd.error.empty() && cmd.name == "export" && cmd.json)
         cmd.error = "export prints a property list, or CSV with --csv";
-    if (cmd.error.empty() && cmd.name != "export" && cmd.csv)
-        cmd.error = "--csv is an option of export";
+    if (cmd.error.empty() && cmd.name != "export" && cmd.name != "report" && cmd.csv)
+        cmd.error = "--csv is an option of export and report";
+    if (cmd.error.empty() && cmd.name == "report" && (!cmd.from || !cmd.to || !cmd.by))
+        cmd.error = "report needs --from DAY, --to DAY and --by";
+    if (cmd.error.empty() && cmd.name == "report" && cmd.csv && cmd.json)
+        cmd.error = "report prints CSV or JSON, not both";
+    if (cmd.error.empty() && cmd.name != "report" && (cmd.from || cmd.to || cmd.by))
+        cmd.error = "--from, --to and --by are options of report";
     if (cmd.error.empty() && cmd.noBom && !cmd.csv)
         cmd.error = "--no-bom is an option of export --csv";
     if (cmd.error.empty() && cmd.name == "dump" && !cmd.json)
@@ -360,6 +482,8 @@ int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return exportSessions(cmd.folder, *cmd.projectID, cmd.csv, mark, out, err);
     }
     if (cmd.name == "invoice") return invoice(cmd.folder, cmd.number, cmd.pdfPath, out, err);
+    if (cmd.name == "report")
+        return report(cmd.folder, {*cmd.from, *cmd.to, *cmd.by}, cmd.csv, cmd.json, out, err);
     return totals(cmd.folder, cmd.json, out, err);
 }
 

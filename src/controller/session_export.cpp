@@ -99,24 +99,6 @@ std::string exportLine(const Session& session, const char* dayPattern) {
     return line;
 }
 
-// One quoted CSV field and the comma after it (none after the last).
-void appendCsvField(std::string& out, std::string_view text, bool last = false) {
-    out += '"';
-    // A text that is not UTF-8 (never written by this application) is made so, as the file
-    // promises.
-    std::string sanitised;
-    if (!plist_detail::isAscii(text) && !plist_detail::isValidUtf8(text)) {
-        sanitised = plist_detail::sanitisedUtf8(text);
-        text = sanitised;
-    }
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    out += last ? "\r\n" : ",";
-}
-
 std::string csvDate(const OptDate& date, const char* pattern) {
     std::string text;
     if (date) appendDate(text, *date, pattern);
@@ -145,6 +127,23 @@ bool unfitForFileName(unsigned char c) {
 }
 
 }  // namespace
+
+void appendCsvField(std::string& out, std::string_view text, bool last) {
+    out += '"';
+    // A text that is not UTF-8 (never written by this application) is made so, as the file
+    // promises.
+    std::string sanitised;
+    if (!plist_detail::isAscii(text) && !plist_detail::isValidUtf8(text)) {
+        sanitised = plist_detail::sanitisedUtf8(text);
+        text = sanitised;
+    }
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    out += last ? "\r\n" : ",";
+}
 
 bool sessionBelongsTo(const Session& session, const OptText& projectID) {
     const OptText& reference = session.projectIDref();

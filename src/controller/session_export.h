@@ -38,6 +38,10 @@ std::string sessionExportPropertyList(const SessionList& sessions, const OptText
 
 // Whether a CSV file begins with the UTF-8 byte-order mark (EF BB BF), by which spreadsheet
 // programs tell UTF-8 from their locale's older encodings.
+// One quoted CSV field, its quotes doubled and made UTF-8 if it was not, and the comma after it
+// (a line end "\r\n" after the last).
+void appendCsvField(std::string& out, std::string_view text, bool last = false);
+
 enum class CsvByteOrderMark { Included, Left };
 
 // The same sessions as CSV (RFC 4180): UTF-8, CRLF line ends, every field quoted with inner

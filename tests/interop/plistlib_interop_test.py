@@ -23,6 +23,7 @@ import math
 import os
 import datetime
 import plistlib
+import random
 import re
 import shutil
 import struct
@@ -995,6 +996,146 @@ class InvoicesAgainstAnIndependentComputation(unittest.TestCase):
         self.assertEqual(unreadable.returncode, 1)
         self.assertIn("clients.hvd", unreadable.stderr)
         self.assertFalse(os.path.exists(out + "3"))
+
+
+def python_report(clients, projects, sessions, invoices, first, last, by):
+    """The hours report, worked out here from the records plistlib wrote: {label: [seconds,
+    amount or None]} and the totals, for days first..last (datetime.date, both included)."""
+    company = {c["clientID"]: c["company"] for c in clients if c.get("clientID") and c.get("company")}
+    info = {}
+    for p in projects:
+        pid = p.get("projectID")
+        if pid is None or pid in info:
+            continue
+        client = company.get(p.get("clientID"), p.get("clientName") or "") or "(no client)"
+        info[pid] = {"client": client, "project": "%s (%s)" % (p.get("projectName") or "(no name)", client),
+                     "rate": None}
+    for i in invoices:
+        if i.get("projectID") in info and float(i.get("invoiceRate") or 0) > 0:
+            info[i["projectID"]]["rate"] = float(i["invoiceRate"])
+    lines, total = {}, [0, None]
+    for s in sessions:
+        pid, day = s.get("projectIDref"), s.get("sessionDate")
+        if pid not in info or day is None:
+            continue
+        date = (datetime.datetime(2001, 1, 1) + datetime.timedelta(seconds=day)).date()
+        if not first <= date <= last:
+            continue
+        start, end = s.get("startTime"), s.get("endTime")
+        seconds = int(math.trunc(end - start)) if start is not None and end is not None else 0
+        if by == "month":
+            label = date.strftime("%Y-%m")
+        elif by == "week":
+            label = "Week of " + (date - datetime.timedelta(days=date.weekday())).isoformat()
+        else:
+            label = info[pid][by]
+        for entry in (lines.setdefault(label, [0, None]), total):
+            entry[0] += seconds
+            if info[pid]["rate"] is not None:
+                entry[1] = (entry[1] or 0.0) + seconds / 3600.0 * info[pid]["rate"]
+    return lines, total
+
+
+class DataToolReport(unittest.TestCase):
+    """billable-data report against the same report worked out here, over a generated folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        rng = random.Random(11)
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.clients = [{"company": name, "clientID": cid} for name, cid in
+                       (("Acme", "C1"), ("Ørsted Byg", "C2"), ("Acme", "C3"))]
+        cls.projects = [
+            {"projectName": "Site", "clientName": "Acme", "projectID": "P1", "clientID": "C1"},
+            {"projectName": "Shop", "clientName": "Ørsted Byg", "projectID": "P2", "clientID": "C2"},
+            {"projectName": "Logo", "clientName": "Acme", "projectID": "P3", "clientID": "C3"},
+            {"projectName": "Copy", "clientName": "Gone", "projectID": "P1", "clientID": "C9"},
+        ]
+        cls.invoices = [
+            {"invoiceNumber": "1", "projectID": "P1", "invoiceRate": "40.00", "totalTime": "1:0:0"},
+            {"invoiceNumber": "2", "projectID": "P1", "invoiceRate": "55.50", "totalTime": "1:0:0"},
+            {"invoiceNumber": "3", "projectID": "P2", "invoiceRate": "0.00", "totalTime": "1:0:0"},
+        ]
+        base = (datetime.datetime(2025, 12, 1) - datetime.datetime(2001, 1, 1)).total_seconds()
+        cls.sessions = []
+        for n in range(3000):
+            day = base + 86400 * rng.randrange(0, 120)
+            start = day + rng.randrange(0, 86000)
+            session = {"projectName": "x", "clientName": "y", "sessionDate": day,
+                       "startTime": start, "txtNotes": "",
+                       "projectIDref": rng.choice(["P1", "P2", "P3", "P3", "P9"]),
+                       "sessionID": str(n)}
+            if rng.random() > 0.05:  # some never stopped
+                session["endTime"] = start + rng.uniform(60, 30000)  # some run past midnight
+            cls.sessions.append(session)
+        for name, records in (("clients.hvd", cls.clients), ("projects.hvd", cls.projects),
+                              ("sessions.hvd", cls.sessions), ("invoices.hvd", cls.invoices)):
+            root_key, class_name = FILES[name]
+            with open(os.path.join(cls.folder.name, name), "wb") as f:
+                plistlib.dump(build_archive(root_key, class_name, records), f,
+                              fmt=plistlib.FMT_BINARY, sort_keys=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def report(self, first, last, by):
+        result = data_tool("report", "--from", first.isoformat(), "--to", last.isoformat(),
+                           "--by", by, "--json", self.folder.name)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def test_each_grouping_matches_an_independent_computation(self):
+        periods = ((datetime.date(2025, 12, 1), datetime.date(2026, 3, 31)),
+                   (datetime.date(2026, 1, 5), datetime.date(2026, 1, 5)),
+                   (datetime.date(2026, 2, 1), datetime.date(2026, 2, 28)))
+        for first, last in periods:
+            for by in ("client", "project", "week", "month"):
+                with self.subTest(first=first, last=last, by=by):
+                    got = self.report(first, last, by)
+                    lines, total = python_report(self.clients, self.projects, self.sessions,
+                                                 self.invoices, first, last, by)
+                    self.assertEqual(sorted(l["label"] for l in got["lines"]), sorted(lines))
+                    for line in got["lines"]:
+                        seconds, amount = lines[line["label"]]
+                        self.assertEqual(line["seconds"], seconds, line["label"])
+                        if amount is None:
+                            self.assertIsNone(line["amount"])
+                        else:
+                            self.assertAlmostEqual(line["amount"], amount, places=6)
+                    self.assertEqual(got["totalSeconds"], total[0])
+        # Weeks and months come in time order.
+        months = [l["label"] for l in self.report(*periods[0], "month")["lines"]]
+        self.assertEqual(months, ["2025-12", "2026-01", "2026-02", "2026-03"])
+
+    def test_over_every_day_the_total_is_the_sum_of_the_project_totals(self):
+        everything = self.report(datetime.date(1990, 1, 1), datetime.date(2100, 12, 31), "project")
+        totals = data_tool("totals", "--json", self.folder.name)
+        # Two projects share P1: the totals count its sessions for both, the report once.
+        seen, expected = set(), 0
+        for project in json.loads(totals.stdout):
+            if project["projectID"] not in seen:
+                seen.add(project["projectID"])
+                expected += project["seconds"]
+        self.assertEqual(everything["totalSeconds"], expected)
+
+    def test_csv_and_refusals(self):
+        csv_out = data_tool("report", "--from", "2026-01-01", "--to", "2026-01-31", "--by", "client",
+                            "--csv", self.folder.name)
+        self.assertEqual(csv_out.returncode, 0, csv_out.stderr)
+        rows = list(csv.reader(io.StringIO(csv_out.stdout)))
+        self.assertEqual(rows[0], ["Group", "Hours", "Amount"])
+        self.assertEqual(rows[-1][0], "Total")
+        self.assertIn("Ørsted Byg", [r[0] for r in rows])
+        for args, message in ((["--from", "2026-02-30", "--to", "2026-03-01", "--by", "week"], "--from"),
+                              (["--from", "2026-01-01", "--to", "2026-03-01", "--by", "day"], "--by"),
+                              (["--from", "2026-01-01", "--by", "week"], "--to"),
+                              (["--from", "2026-01-01", "--to", "2026-01-02", "--by", "week", "--csv",
+                                "--json"], "not both")):
+            with self.subTest(args=args):
+                result = data_tool("report", *args, self.folder.name)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
 
 
 if __name__ == "__main__":
