@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   clang-tidy  # clang-tidy 14 and run-clang-tidy, for scripts/run-clang-tidy.sh
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
+  qt6-charts-dev libqt6opengl6-dev  # the reports' bar chart (its CMake package needs OpenGL's)
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth xdotool fonts-dejavu-core
   poppler-utils

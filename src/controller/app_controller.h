@@ -15,6 +15,7 @@
 #include "controller/reports.h"
 #include "controller/session_import.h"
 #include "controller/tab.h"
+#include "controller/time_report.h"
 #include "model/client.h"
 #include "model/invoice.h"
 #include "model/profile.h"
@@ -148,6 +149,10 @@ public:
     // The same sessions as a CSV file for spreadsheets; the panel suggests "<project name>.csv"
     // in the user's documents folder.
     void exportProjectSessionsAsCSV(Sender = {});
+
+    // ---- reports (app_controller_export.cpp)
+    // The hours of a period over the stored sessions, grouped (see time_report.h).
+    TimeReport timeReport(const ReportRequest& request) const;
 
     // ---- running sessions (app_controller_running_sessions.cpp)
     // Every stored session that is started and not stopped, the latest started first. Kept up to

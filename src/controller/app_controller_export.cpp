@@ -18,4 +18,8 @@ void appController::exportProjectSessionsAsCSV(Sender) {
     reports_.exportProjectSessionsAsCSV(selectedProject());
 }
 
+TimeReport appController::timeReport(const ReportRequest& request) const {
+    return makeTimeReport(arrClients_, arrProjects_, storedSessions_, arrInvoices_, request);
+}
+
 }  // namespace billable

@@ -19,6 +19,7 @@
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
 #include "desktop/invoice_box.h"
+#include "desktop/reports_window.h"
 #include "desktop/session_status.h"
 #include "desktop/table_columns.h"
 #include "ui_invoice_sheet.h"
@@ -299,6 +300,8 @@ void MainWindow::connectMenus() {
     controller_.editHistory().setOnChange([this] { refreshUndoItems(); });
     refreshUndoItems();
 
+    connect(ui_->actionReports, &QAction::triggered, this, &MainWindow::showReports);
+
     connect(ui_->actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelectedRows);
     connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quitRequested);
     connect(ui_->actionAbout, &QAction::triggered, this, [this] {
@@ -306,6 +309,15 @@ void MainWindow::connectMenus() {
                            tr("<b>Billable</b><p>Tracks the time you work for your clients and "
                               "bills it.</p><p>Press F1 for help.</p>"));
     });
+}
+
+void MainWindow::showReports() {
+    commitCellEditors();
+    if (!reports_) reports_ = new ReportsWindow(controller_, clock_, this);
+    if (reports_->isVisible()) reports_->refresh();
+    reports_->show();
+    reports_->raise();
+    reports_->activateWindow();
 }
 
 void MainWindow::refreshUndoItems() {

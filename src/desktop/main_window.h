@@ -22,6 +22,7 @@ class InvoiceSheet;
 namespace billable {
 
 class InvoiceBox;
+class ReportsWindow;
 class SessionStatus;
 
 // The main window: five tabs with their tables and buttons, the menus, the notes sheet and the
@@ -55,6 +56,9 @@ public:
     void closeForQuit();
     // Re-reads the date format the tables show dates in.
     void refreshDateFormat();
+    // View > Reports: the reports window, made on first use, over the lists as they are now.
+    void showReports();
+    ReportsWindow* reportsWindow() const { return reports_; }
     // Shows the running sessions in the status bar now (it also refreshes every second).
     void refreshStatus();
     // The durations and clock states of the visible rows of the session table in front are shown
@@ -94,6 +98,7 @@ private:
 
     appController& controller_;
     const Clock& clock_;
+    ReportsWindow* reports_ = nullptr;
     SettingsFile& settings_;
     bool closingForQuit_ = false;
     std::unique_ptr<Ui::MainWindow> ui_;
