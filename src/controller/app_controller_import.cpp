@@ -15,6 +15,30 @@ std::vector<ListRows<R>> rowsFrom(RecordList<R>& list, std::size_t from) {
     return {std::move(rows)};
 }
 
+// The steps of one import, undone and redone as one; the project totals, which count the
+// sessions, are worked out again each time.
+class ImportStep final : public EditStep {
+public:
+    ImportStep(std::string name, std::vector<std::unique_ptr<EditStep>> steps,
+               std::function<void()> totals)
+        : group_(std::move(name), std::move(steps)), totals_(std::move(totals)) {}
+
+    std::string name() const override { return group_.name(); }
+    void apply() override {
+        group_.apply();
+        totals_();
+    }
+    void revert() override {
+        group_.revert();
+        totals_();
+    }
+    EditTarget target() const override { return group_.target(); }
+
+private:
+    StepGroup group_;
+    std::function<void()> totals_;
+};
+
 }  // namespace
 
 ImportOutcome appController::planImport(const std::vector<ImportedSession>& rows,
@@ -71,7 +95,8 @@ ImportOutcome appController::importSessions(const std::vector<ImportedSession>& 
         steps.push_back(std::make_unique<ListChange<Client>>("", ListChange<Client>::Kind::Added,
                                                              rowsFrom(arrClients_, clientsBefore),
                                                              EditTarget{Tab::Clients, {}}));
-    recordStep(std::make_unique<StepGroup>(text("stepImportSessions"), std::move(steps)));
+    recordStep(std::make_unique<ImportStep>(text("stepImportSessions"), std::move(steps),
+                                            [this] { computeTotalTime(); }));
 
     // Saved at once, in one save, like a clock press: an import is too much to leave to the
     // idle save.

@@ -207,7 +207,10 @@ ImportReading readTimewarriorExport(std::string_view bytes) {
         return reading;
     };
     if (!json.take('[')) return json.fail("the file is not a list of intervals"), stop();
-    if (json.take(']')) return reading;
+    if (json.take(']')) {
+        if (!json.atEnd()) return json.fail("something follows the list of intervals"), stop();
+        return reading;
+    }
     do {
         json.skipSpace();
         const std::size_t line = json.line();
