@@ -1,6 +1,7 @@
 #include <unordered_set>
 
 #include "controller/app_controller.h"
+#include "platform/clock.h"
 
 namespace billable {
 
@@ -39,6 +40,49 @@ private:
     std::function<void()> totals_;
 };
 
+// New identifiers for one import, each unique among `taken` (which grows with every one given).
+// They are drawn as createRandomID draws them. An identifier's time part is the same for every
+// one made within the same second, which leaves some 47,000 products for all the sessions of a
+// large import: once a draw keeps meeting identifiers in use, the free ones of the same form are
+// taken in order, each search going on from where the last one stopped, so a hundred thousand
+// identifiers cost as little as a hundred.
+class ImportIdentifiers {
+public:
+    ImportIdentifiers(std::function<std::string()> draw, const Clock& clock,
+                      std::unordered_set<std::string> taken)
+        : draw_(std::move(draw)), clock_(clock), taken_(std::move(taken)) {}
+
+    std::string next() {
+        static constexpr int kDraws = 16;
+        for (int attempt = 0; !crowded_ && attempt < kDraws; ++attempt) {
+            std::string candidate = draw_();
+            if (taken_.insert(candidate).second) return candidate;
+        }
+        crowded_ = true;
+        const LocalTimeParts now = localTimeParts(clock_.now());
+        const std::string timePart = std::to_string(now.minute + now.second);
+        if (timePart != timePart_) {
+            timePart_ = timePart;
+            product_ = 1;
+        }
+        static constexpr long kLargestProduct = 1000000;
+        for (; product_ <= kLargestProduct; ++product_) {
+            std::string candidate = std::to_string(product_) + timePart_;
+            if (taken_.insert(candidate).second) return candidate;
+        }
+        // Every identifier of this second is in use: one more draw, as createUniqueID gives.
+        return draw_();
+    }
+
+private:
+    std::function<std::string()> draw_;
+    const Clock& clock_;
+    std::unordered_set<std::string> taken_;
+    bool crowded_ = false;
+    std::string timePart_;
+    long product_ = 1;
+};
+
 }  // namespace
 
 ImportOutcome appController::planImport(const std::vector<ImportedSession>& rows,
@@ -62,19 +106,16 @@ ImportOutcome appController::importSessions(const std::vector<ImportedSession>& 
         if (session && session->projectIDref()) projectIDs.insert(session->projectIDref()->str());
     for (const ProjectPtr& project : arrProjects_)
         if (project && project->projectID()) projectIDs.insert(project->projectID()->str());
-    const auto drawn = [this](std::unordered_set<std::string>& taken) {
-        std::string id = createUniqueID(
-            [&taken](const std::string& candidate) { return taken.count(candidate) != 0; });
-        taken.insert(id);
-        return id;
-    };
+    const auto draw = [this] { return createRandomID(); };
+    ImportIdentifiers newSessionIDs(draw, services_.clock, std::move(sessionIDs));
+    ImportIdentifiers newProjectIDs(draw, services_.clock, std::move(projectIDs));
 
     const std::size_t clientsBefore = arrClients_.size();
     const std::size_t projectsBefore = arrProjects_.size();
     const std::size_t sessionsBefore = storedSessions_.size();
     SessionImport import({arrClients_, arrProjects_, storedSessions_},
-                         {[this] { return createClientID(); }, [&] { return drawn(projectIDs); },
-                          [&] { return drawn(sessionIDs); }},
+                         {[this] { return createClientID(); }, [&] { return newProjectIDs.next(); },
+                          [&] { return newSessionIDs.next(); }},
                          context_);
     ImportOutcome outcome = import.run(rows, progress);
     if (outcome.added == 0 && outcome.clientsCreated == 0 && outcome.projectsCreated == 0)

@@ -100,6 +100,21 @@ TEST_F(ControllerImport, EachNewSessionGetsAnIdentifierNoOtherSessionHas) {
     EXPECT_NE(c.storedSessions()[1]->sessionID(), "S1");
 }
 
+TEST_F(ControllerImport, IdentifiersStayUniqueWhenTheDrawsKeepMeetingOnesInUse) {
+    // Within one second every identifier shares its time part: a large import runs out of draws
+    // that give a free one. Here every draw gives the same identifier.
+    app.random.queue(std::vector<long>(3 * 17 * 6, 0));
+    std::vector<ImportedSession> rows;
+    for (int day = 2; day <= 7; ++day) rows.push_back(row("Acme", "Stock app", day));
+    const int drawsBefore = app.random.drawsMade();
+    EXPECT_EQ(c.importSessions(rows).added, 6u);
+    std::set<std::string> ids;
+    for (const SessionPtr& s : c.storedSessions()) ids.insert(s->sessionID()->str());
+    EXPECT_EQ(ids.size(), 7u);
+    // Once crowded, the free identifiers are taken without drawing again and again.
+    EXPECT_LE(app.random.drawsMade() - drawsBefore, 3 * 17);
+}
+
 TEST_F(ControllerImport, MissingClientsAndProjectsAreCreatedOnceAndLinked) {
     // The first identifier draws give the same number, so the new clients' and projects'
     // identifiers collide unless each is drawn against what is already on the lists.
