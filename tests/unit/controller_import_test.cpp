@@ -291,6 +291,29 @@ TEST_F(ControllerImport, AnImportIsOneStepThatUndoAndRedoTakeBackAndMakeAgainOnD
     EXPECT_EQ(c.undoName(), "Import Sessions");
 }
 
+TEST_F(ControllerImport, ALongImportTellsHowFarItHasCome) {
+    std::vector<ImportedSession> rows;
+    for (int i = 0; i < 10000; ++i) {
+        ImportedSession r = row("Acme", "Stock app", 2);
+        r.start = *r.start + i;
+        rows.push_back(r);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    const auto note = [&](std::size_t done, std::size_t total) { told.emplace_back(done, total); };
+    EXPECT_EQ(c.planImport(rows, note).added, rows.size());
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.back(), std::make_pair(rows.size(), rows.size()));
+
+    told.clear();
+    EXPECT_EQ(c.importSessions(rows, note).added, rows.size());
+    ASSERT_GE(told.size(), 4u);
+    for (std::size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GE(told[i].first, told[i - 1].first);
+        EXPECT_EQ(told[i].second, told[0].second);
+    }
+    EXPECT_EQ(told.back().first, told.back().second);
+}
+
 TEST_F(ControllerImport, AnImportThatAddsNothingIsNoStep) {
     c.importSessions({row("Acme", "Stock app", 1)});
     EXPECT_FALSE(c.canUndo());
