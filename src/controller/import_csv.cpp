@@ -177,8 +177,9 @@ CsvTable parseCsv(std::string_view bytes) {
     const auto endRow = [&] {
         fields.push_back(std::move(field));
         field.clear();
-        // A blank line is no row.
-        if (!(fields.size() == 1 && trim(fields[0]).empty())) {
+        // A blank line is no row, nor one of empty fields (as spreadsheets leave at the end).
+        if (!std::all_of(fields.begin(), fields.end(),
+                         [](const std::string& f) { return trim(f).empty(); })) {
             if (!headerRead) {
                 table.header = std::move(fields);
                 headerRead = true;

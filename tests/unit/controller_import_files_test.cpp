@@ -32,7 +32,7 @@ TEST(CsvReading, QuotedFieldsHoldSeparatorsQuotesAndLineBreaksAndLinesAreCounted
         "Date,Project,Notes\r\n"
         "2024-03-01,\"Shop, Ltd\",\"line one\r\nline \"\"two\"\"\"\r\n"
         "2024-03-02,Сайт,日本語のメモ\r\n"
-        "\r\n"
+        ",  ,\r\n"               // empty fields: no row
         "2024-03-03,\"\",last";  // no line break at the end
     const CsvTable table = parseCsv(file);
     EXPECT_EQ(table.header, (std::vector<std::string>{"Date", "Project", "Notes"}));
