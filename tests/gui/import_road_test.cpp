@@ -45,6 +45,7 @@ class ImportRoadTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(privateHome().isValid()); }
     void importUndoAndImportAgain();
+    void timewarriorExportAndAMissingFile();
 };
 
 void ImportRoadTest::importUndoAndImportAgain() {
@@ -155,6 +156,51 @@ void ImportRoadTest::importUndoAndImportAgain() {
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!t.window().findChild<ImportDialog*>(QStringLiteral("importDialog")));
     QCOMPARE(c.storedSessions().size(), std::size_t{3});
+}
+
+// A Timewarrior export needs no columns chosen; its running interval is listed, not imported. A
+// file that is not there is told in an alert, and no dialog opens.
+void ImportRoadTest::timewarriorExportAndAMissingFile() {
+    AppUnderTest t("import-timew");
+    QVERIFY(t.showAndActivate());
+    appController& c = t.app->controller();
+
+    const QString path = t.root + "/time.json";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[\n{\"id\":2,\"start\":\"20261201T090000Z\",\"end\":\"20261201T103000Z\","
+            "\"tags\":[\"Сайт\",\"extra\"],\"annotation\":\"menu\"},\n"
+            "{\"id\":1,\"start\":\"20261210T090000Z\",\"tags\":[\"Сайт\"]}\n]\n");
+    }
+    t.app->panels().setNextPath(path.toStdString());
+    t.child<QAction>("actionImportSessions")->trigger();
+    ImportDialog* dialog = openDialog(t);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->findChild<QComboBox*>("importProjectColumn"));
+    const QString summary = dialog->findChild<QLabel*>("importSummary")->text();
+    QVERIFY2(summary.contains("Sessions to add: 1") && summary.contains("New projects: 1") &&
+                 summary.contains("New clients: 0"),
+             qPrintable(summary));
+    auto* problems = dialog->findChild<QListWidget*>("importProblems");
+    QCOMPARE(problems->count(), 1);
+    QCOMPARE(problems->item(0)->text(), QString("Line 3: still running: it has no end"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    QTRY_COMPARE(c.storedSessions().size(), std::size_t{1});
+    QCOMPARE(c.arrProjects().size(), std::size_t{1});
+    QCOMPARE(c.arrProjects()[0]->projectName(), OptText(std::string("Сайт")));
+    QCOMPARE(c.storedSessions()[0]->txtNotes(), OptText(std::string("menu")));
+
+    QTRY_VERIFY(!t.window().findChild<ImportDialog*>(QStringLiteral("importDialog")));
+
+    QString title;
+    answerNextAlert("OK", &title);
+    t.app->panels().setNextPath((t.root + "/not-there.csv").toStdString());
+    t.child<QAction>("actionImportSessions")->trigger();
+    QTRY_COMPARE(title, QString("The file could not be read"));
+    QVERIFY(!t.window().findChild<ImportDialog*>(QStringLiteral("importDialog")));
+    QCOMPARE(c.storedSessions().size(), std::size_t{1});
 }
 
 QTEST_MAIN(ImportRoadTest)
