@@ -222,10 +222,15 @@ public:
     void recordStep(std::unique_ptr<EditStep> step, std::uint64_t runTag = 0);
 
     // ---- import (app_controller_import.cpp; carried out by SessionImport)
+    // What importSessions(rows) would add, make and skip, changing nothing.
+    ImportOutcome planImport(const std::vector<ImportedSession>& rows,
+                             const ImportProgress& progress = {});
     // Adds sessions read from another tracker's file to the stored list in one go, matching and
-    // creating clients and projects by name and skipping sessions already stored; the tables are
-    // shown afresh and the next save writes it all.
-    ImportOutcome importSessions(const std::vector<ImportedSession>& rows);
+    // creating clients and projects by name and skipping sessions already stored. The whole
+    // import is one step of the edit history ("Import Sessions") and is saved at once, in one
+    // save; the tables are shown afresh.
+    ImportOutcome importSessions(const std::vector<ImportedSession>& rows,
+                                 const ImportProgress& progress = {});
 
     // ---- preferences
     void showPreferenceController(Sender = {});

@@ -24,7 +24,7 @@ struct ImportedSession {
     OptText notes;
 };
 
-// What an import did.
+// What an import did, or would do.
 struct ImportOutcome {
     std::size_t added = 0;
     // Sessions already there: same project, day, start and end.
@@ -35,12 +35,19 @@ struct ImportOutcome {
     std::size_t projectsCreated = 0;
 };
 
+// Told how far a long import has come: `done` of `total` rows.
+using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Brings sessions kept elsewhere into the stored list. Clients are matched by name (company) and
 // projects by name within their client, both ignoring case and surrounding spaces; what is
 // missing is created, as Add Client and Add Project make it. A session equal to one already
 // stored or already imported (same project, day, start and end) is skipped, so the same file
-// brought in twice adds nothing the second time. Everything lands on the lists in one call, with
-// new identifiers, so the next save writes it like any other change.
+// brought in twice adds nothing the second time. Everything lands on the lists in one call, at
+// their ends, with new identifiers, so the next save writes it like any other change.
+//
+// The names are looked up in indexes made once per call, so an import costs the same whatever
+// the number of clients and projects; the results are those of a walk down the lists in order
+// (the first record of a name is the one taken).
 class SessionImport {
 public:
     struct Lists {
@@ -57,12 +64,15 @@ public:
 
     SessionImport(Lists lists, Identifiers identifiers, RecordContextPtr context);
 
-    ImportOutcome run(const std::vector<ImportedSession>& rows);
+    // What run() would do with `rows`, changing nothing.
+    ImportOutcome plan(const std::vector<ImportedSession>& rows,
+                       const ImportProgress& progress = {}) const;
+    ImportOutcome run(const std::vector<ImportedSession>& rows,
+                      const ImportProgress& progress = {});
 
 private:
-    ClientPtr clientNamed(const std::string& name, ImportOutcome& outcome);
-    ProjectPtr projectNamed(const std::string& name, const ClientPtr& client,
-                            ImportOutcome& outcome);
+    struct Plan;
+    Plan makePlan(const std::vector<ImportedSession>& rows, const ImportProgress& progress) const;
 
     Lists lists_;
     Identifiers identifiers_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "desktop/import_dialog.h"
 #include "desktop/qt_preferences_window.h"
 #include "desktop/quit_on_signals.h"
 #include "platform/strings_table.h"
@@ -87,6 +88,12 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
     window_->setEnabled(false);
 
     connect(window_.get(), &MainWindow::quitRequested, this, &DesktopApp::quitAskingFirst);
+    connect(window_.get(), &MainWindow::importRequested, this, [this] {
+        const DayOrder order =
+            settings_->getDateFormatSetting() == 1 ? DayOrder::DayFirst : DayOrder::MonthFirst;
+        importSessionsFromFile(window_.get(), *controller_, panels_, alerts_,
+                               StringsTable::english(), order);
+    });
     // After the event that closed the editor (a click, a tab change), not inside it.
     connect(
         window_.get(), &MainWindow::cellEditRefused, this,

@@ -304,6 +304,10 @@ void MainWindow::connectMenus() {
 
     connect(ui_->actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelectedRows);
     connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quitRequested);
+    connect(ui_->actionImportSessions, &QAction::triggered, this, [this] {
+        commitCellEditors();
+        emit importRequested();
+    });
     connect(ui_->actionAbout, &QAction::triggered, this, [this] {
         QMessageBox::about(this, tr("About Billable"),
                            tr("<b>Billable</b><p>Tracks the time you work for your clients and "

@@ -68,6 +68,8 @@ public:
 signals:
     // File > Quit: the application saves (will-terminate) and quits.
     void quitRequested();
+    // File > Import Sessions… (any cell edit is in its record by then).
+    void importRequested();
     // A typed cell text was refused as its editor closed: for an alert.
     void cellEditRefused(const QString& title, const QString& reason);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/data_files.h"
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
 #include "support/test_support.h"
@@ -97,6 +98,21 @@ TEST_F(ControllerImport, EachNewSessionGetsAnIdentifierNoOtherSessionHas) {
     ASSERT_EQ(c.storedSessions().size(), 3u);
     EXPECT_NE(c.storedSessions()[1]->sessionID(), c.storedSessions()[2]->sessionID());
     EXPECT_NE(c.storedSessions()[1]->sessionID(), "S1");
+}
+
+TEST_F(ControllerImport, IdentifiersStayUniqueWhenTheDrawsKeepMeetingOnesInUse) {
+    // Within one second every identifier shares its time part: a large import runs out of draws
+    // that give a free one. Here every draw gives the same identifier.
+    app.random.queue(std::vector<long>(3 * 17 * 6, 0));
+    std::vector<ImportedSession> rows;
+    for (int day = 2; day <= 7; ++day) rows.push_back(row("Acme", "Stock app", day));
+    const int drawsBefore = app.random.drawsMade();
+    EXPECT_EQ(c.importSessions(rows).added, 6u);
+    std::set<std::string> ids;
+    for (const SessionPtr& s : c.storedSessions()) ids.insert(s->sessionID()->str());
+    EXPECT_EQ(ids.size(), 7u);
+    // Once crowded, the free identifiers are taken without drawing again and again.
+    EXPECT_LE(app.random.drawsMade() - drawsBefore, 3 * 17);
 }
 
 TEST_F(ControllerImport, MissingClientsAndProjectsAreCreatedOnceAndLinked) {
@@ -208,6 +224,99 @@ TEST_F(ControllerImport, WhatIsImportedIsSavedLikeAnyChange) {
     ASSERT_EQ(again.storedSessions().size(), 3u);
     EXPECT_EQ(again.storedSessions()[2]->projectIDref(), "P1");
     EXPECT_EQ(again.storedSessions()[2]->startTime(), at(5, 9));
+}
+
+TEST_F(ControllerImport, WhatAnImportWouldDoIsToldWithoutChangingAnything) {
+    const std::vector<ImportedSession> file = {
+        row("Beta", "Shop", 2),      row("beta", "shop", 2),  // the second a duplicate of the first
+        row("Acme", "Stock app", 1),                          // stored already
+        row("Acme", "Stock app", 3), row("Acme", "Website", 3), row("", "", 4)};
+    const ImportOutcome planned = c.planImport(file);
+    EXPECT_EQ(planned.added, 3u);
+    EXPECT_EQ(planned.duplicates, 2u);
+    EXPECT_EQ(planned.clientsCreated, 1u);
+    EXPECT_EQ(planned.projectsCreated, 2u);
+    EXPECT_EQ(planned.withoutProject, std::vector<std::size_t>{5});
+    EXPECT_EQ(c.arrClients().size(), 2u);
+    EXPECT_EQ(c.arrProjects().size(), 2u);
+    EXPECT_EQ(c.storedSessions().size(), 1u);
+    EXPECT_FALSE(c.hasUnsavedChanges());
+    EXPECT_FALSE(c.canUndo());
+
+    const ImportOutcome done = c.importSessions(file);
+    EXPECT_EQ(done.added, planned.added);
+    EXPECT_EQ(done.duplicates, planned.duplicates);
+    EXPECT_EQ(done.clientsCreated, planned.clientsCreated);
+    EXPECT_EQ(done.projectsCreated, planned.projectsCreated);
+}
+
+TEST_F(ControllerImport, AnImportIsOneStepThatUndoAndRedoTakeBackAndMakeAgainOnDisk) {
+    const auto files = [&] {
+        std::vector<std::string> bytes;
+        for (int kind : {kClientsKind, kProjectsKind, kSessionsKind, kInvoicesKind})
+            bytes.push_back(test::readFile(app.dataFile(kind)));
+        return bytes;
+    };
+    // The totals are in the files too: worked out before, as any reload of the projects does.
+    c.computeTotalTime();
+    app.idleSaveTimer.runOut();
+    const std::vector<std::string> before = files();
+    const std::size_t stepsBefore = c.editHistory().undoCount();
+
+    const ImportOutcome outcome = c.importSessions(
+        {row("Beta", "Shop", 2), row("Acme", "Stock app", 3), row("Acme", "New", 4)});
+    ASSERT_EQ(outcome.added, 3u);
+    // Saved at once, without waiting for the idle save.
+    EXPECT_FALSE(c.hasUnsavedChanges());
+    const std::vector<std::string> after = files();
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_EQ(c.editHistory().undoCount(), stepsBefore + 1);
+    EXPECT_EQ(c.undoName(), "Import Sessions");
+
+    c.undo();
+    app.idleSaveTimer.runOut();
+    EXPECT_EQ(c.arrClients().size(), 2u);
+    EXPECT_EQ(c.arrProjects().size(), 2u);
+    EXPECT_EQ(c.storedSessions().size(), 1u);
+    EXPECT_EQ(c.selSessions().size(), 1u);
+    EXPECT_EQ(c.arrProjects()[0]->totalTime(), "1:0:0");
+    EXPECT_TRUE(files() == before);  // (compared whole: the bytes are long)
+
+    c.redo();
+    app.idleSaveTimer.runOut();
+    EXPECT_EQ(c.storedSessions().size(), 4u);
+    EXPECT_TRUE(files() == after);
+    EXPECT_EQ(c.undoName(), "Import Sessions");
+}
+
+TEST_F(ControllerImport, ALongImportTellsHowFarItHasCome) {
+    std::vector<ImportedSession> rows;
+    for (int i = 0; i < 10000; ++i) {
+        ImportedSession r = row("Acme", "Stock app", 2);
+        r.start = *r.start + i;
+        rows.push_back(r);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    const auto note = [&](std::size_t done, std::size_t total) { told.emplace_back(done, total); };
+    EXPECT_EQ(c.planImport(rows, note).added, rows.size());
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.back(), std::make_pair(rows.size(), rows.size()));
+
+    told.clear();
+    EXPECT_EQ(c.importSessions(rows, note).added, rows.size());
+    ASSERT_GE(told.size(), 4u);
+    for (std::size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GE(told[i].first, told[i - 1].first);
+        EXPECT_EQ(told[i].second, told[0].second);
+    }
+    EXPECT_EQ(told.back().first, told.back().second);
+}
+
+TEST_F(ControllerImport, AnImportThatAddsNothingIsNoStep) {
+    c.importSessions({row("Acme", "Stock app", 1)});
+    EXPECT_FALSE(c.canUndo());
 }
 
 }  // namespace
