@@ -97,6 +97,7 @@ void appController::loadDataFiles() {
         // The settings file is looked at once for the whole start-up load, not once per date.
         const SettingsFileBatch batch(services_.settings);
         for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) loadDataFromDisk(kind);
+        loadBillingFile(invoicesRead_);
     }
     computeTotalTime();
     outlets_ = shown;
@@ -208,6 +209,9 @@ int appController::numberOfRowsInTableView(TableView&) {
 
 Value appController::objectValueForTableColumn(TableView&, const TableColumn& column, int row) {
     const std::optional<Tab> tab = selectedTab();
+    if (tab)
+        if (std::optional<Value> billed = billingValue(*tab, column.identifier, row))
+            return *billed;
     Value value;
     visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
@@ -235,6 +239,7 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
         setProjectClient(row, value);
         return;
     }
+    if (tab && setBillingValue(*tab, value, column.identifier, row)) return;
     visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
                      if (!holdsRow(list, row)) return;

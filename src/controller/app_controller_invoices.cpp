@@ -18,7 +18,9 @@ void appController::addInvoice(Sender) {
         showOneButtonAlert("invoiceNumbersUsedUp", "invoiceNumbersUsedUpMsg");
         return;
     }
-    arrInvoices_.push_back(billing_.invoiceForProject(*arrProjects_[row], std::move(*number)));
+    InvoicePtr invoice = billing_.invoiceForProject(*arrProjects_[row], std::move(*number));
+    billing_.coverProjectSessions(invoice);
+    arrInvoices_.push_back(std::move(invoice));
 
     reload(outlets_.invoicesView);
     selectTab(Tab::Invoices);

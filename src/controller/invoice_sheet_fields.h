@@ -43,6 +43,8 @@ struct InvoiceSheetOutlets {
     TextField* txtInvoiceDate = nullptr;
     TextField* txtStartDate = nullptr;
     TextField* txtEndDate = nullptr;
+    // Says that the sheet shows an issued invoice as it was issued; empty for the others.
+    TextField* txtIssuedNote = nullptr;
 };
 
 struct ClientAddress {

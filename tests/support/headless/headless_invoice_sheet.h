@@ -14,7 +14,7 @@ struct HeadlessInvoiceSheet {
         txtInvoiceNumber, txtClientName, txtClientAddress, txtClientCity, txtClientState,
         txtClientZip, txtApprovedBy, txtTerms, txtProjectName, txtHours, txtRate, txtSubTotal,
         txtMaterialsTotal, txtDeposit, txtTotalDue, txtCheckNumber, txtInvoiceDate, txtStartDate,
-        txtEndDate;
+        txtEndDate, txtIssuedNote;
     HeadlessTextView txtServices, txtMaterials;
 
     InvoiceSheetOutlets outlets() {
@@ -49,6 +49,7 @@ struct HeadlessInvoiceSheet {
         o.txtInvoiceDate = &txtInvoiceDate;
         o.txtStartDate = &txtStartDate;
         o.txtEndDate = &txtEndDate;
+        o.txtIssuedNote = &txtIssuedNote;
         return o;
     }
 };

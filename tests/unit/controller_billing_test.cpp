@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "storage/billing_file.h"
+#include "support/headless/headless_app.h"
+#include "support/headless/headless_records.h"
+#include "support/test_support.h"
+
+namespace billable {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A project "P1" with stored sessions, selected on the projects table.
+class ControllerBilling : public ::testing::Test {
+protected:
+    std::string root = test::makeTempDirForCurrentTest();
+    HeadlessApp app{root};
+    appController* c = &app.start();
+    ProjectPtr project;
+
+    void SetUp() override {
+        project = makeProject(c->recordContext(), "P1", "Stock app", "Acme");
+        project->setClientID(std::string("C1"));
+        c->setProjects({project});
+        app.projectsView.selectRow(0);
+    }
+
+    // A stored session of `minutes` on `day`, with notes and an identifier.
+    SessionPtr session(const char* id, int dayOfMonth, int minutes, const char* notes,
+                       const char* projectID = "P1") {
+        const Date start = day(2026, 12, dayOfMonth, 9);
+        SessionPtr s =
+            makeSession(c->recordContext(), std::string(projectID), start, start + minutes * 60.0,
+                        id ? OptText(std::string(id)) : std::nullopt);
+        s->setSessionDate(day(2026, 12, dayOfMonth));
+        s->setTxtNotes(std::string(notes));
+        return s;
+    }
+    void store(SessionList sessions) {
+        SessionList all = c->storedSessions();
+        all.insert(all.end(), sessions.begin(), sessions.end());
+        c->setStoredSessions(all);
+    }
+
+    Value cell(Tab tab, std::string_view column, int row) {
+        app.selectTab(tab);
+        HeadlessTableView table{"any"};
+        return c->objectValueForTableColumn(table, TableColumn{std::string(column)}, row);
+    }
+    void setCell(Tab tab, std::string_view column, int row, const Value& value) {
+        app.selectTab(tab);
+        HeadlessTableView table{"any"};
+        c->setObjectValueForTableColumn(table, value, TableColumn{std::string(column)}, row);
+    }
+    std::string unbilled() { return cell(Tab::Projects, kUnbilledColumn, 0).asText().str(); }
+
+    // Saves everything, ends the controller and starts another over the same folder.
+    void restart() {
+        app.terminate();
+        app.stop();
+        c = &app.start();
+        app.projectsView.selectRow(0);
+    }
+    std::string billingPath() const { return app.dataFolder() + "/" + kBillingFileName; }
+};
+
+TEST_F(ControllerBilling, TwoUnbilledInvoicesInARowBillOnlyWhatCameBetween) {
+    store({session("s1", 3, 60, "Design"), session("s2", 4, 30, "Review"),
+           session("o1", 4, 45, "Other", "P2")});
+    EXPECT_EQ(unbilled(), "1:30:0");
+
+    c->invoiceUnbilledTime();
+    ASSERT_EQ(c->arrInvoices().size(), 1u);
+    const InvoicePtr first = c->arrInvoices()[0];
+    EXPECT_EQ(first->invoiceNumber(), "1");
+    EXPECT_EQ(first->totalTime(), "1:30:0");
+    EXPECT_EQ(first->invoiceNotes(), "\n12/03/26 - Design\n12/04/26 - Review");
+    EXPECT_EQ(first->startDate(), day(2026, 12, 3));
+    EXPECT_EQ(first->endDate(), day(2026, 12, 4));
+    EXPECT_EQ(app.tabView.selectedIndex(), tabIndex(Tab::Invoices));
+    EXPECT_EQ(unbilled(), "0:0:0");
+
+    store({session("s3", 5, 15, "Fixes")});
+    EXPECT_EQ(unbilled(), "0:15:0");
+    app.projectsView.selectRow(0);
+    c->invoiceUnbilledTime();
+    ASSERT_EQ(c->arrInvoices().size(), 2u);
+    const InvoicePtr second = c->arrInvoices()[1];
+    EXPECT_EQ(second->invoiceNumber(), "2");
+    EXPECT_EQ(second->totalTime(), "0:15:0");
+    EXPECT_EQ(second->invoiceNotes(), "\n12/05/26 - Fixes");
+    // Its amounts follow from the rate, as for any invoice.
+    setCell(Tab::Invoices, "invoiceRate", 1, Value::text("60"));
+    EXPECT_EQ(second->StotalDue(), "15.00");
+
+    // The session tables name the invoice that covers each session.
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 0), Value::text("1"));
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 2), Value());
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 3), Value::text("2"));
+
+    // Nothing left: the user is told, and no invoice is made.
+    app.projectsView.selectRow(0);
+    c->invoiceUnbilledTime();
+    EXPECT_EQ(c->arrInvoices().size(), 2u);
+    ASSERT_FALSE(app.alerts.shown().empty());
+    EXPECT_EQ(app.alerts.shown().back().title, "Nothing left to invoice");
+}
+
+TEST_F(ControllerBilling, AddInvoiceBillsTheWholeProjectAndDeletingAnInvoiceFreesItsSessions) {
+    store({session("s1", 3, 60, "Design")});
+    c->invoiceUnbilledTime();
+    store({session("s2", 4, 30, "Review")});
+    app.projectsView.selectRow(0);
+    c->addInvoice();
+    ASSERT_EQ(c->arrInvoices().size(), 2u);
+    // The whole history, as before.
+    EXPECT_EQ(c->arrInvoices()[1]->totalTime(), "1:30:0");
+    EXPECT_EQ(c->arrInvoices()[1]->invoiceNotes(), "\n12/03/26 - Design\n12/04/26 - Review");
+    EXPECT_EQ(unbilled(), "0:0:0");
+    // A session covered twice shows the first invoice that covers it.
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 0), Value::text("1"));
+
+    app.alerts.queueAnswer(1);
+    app.selectTab(Tab::Invoices);
+    app.invoicesView.selectRow(1);
+    c->deleteInvoice();
+    ASSERT_EQ(c->arrInvoices().size(), 1u);
+    EXPECT_EQ(unbilled(), "0:30:0");
+    app.alerts.queueAnswer(1);
+    app.selectTab(Tab::Invoices);
+    app.invoicesView.selectRow(0);
+    c->deleteInvoice();
+    EXPECT_EQ(unbilled(), "1:30:0");
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 0), Value());
+}
+
+TEST_F(ControllerBilling, WhatAnInvoiceCoversSurvivesARestartAndAnEditedNumber) {
+    store({session("s1", 3, 60, "Design"), session("s2", 4, 30, "Review")});
+    c->invoiceUnbilledTime();
+    setCell(Tab::Invoices, "invoiceNumber", 0, Value::text("2026-7"));
+    restart();
+    ASSERT_EQ(c->arrInvoices().size(), 1u);
+    EXPECT_EQ(unbilled(), "0:0:0");
+    EXPECT_EQ(cell(Tab::AllSessions, kInvoicedByColumn, 1), Value::text("2026-7"));
+
+    const std::vector<BillingEntry> entries = decodeBillingFile(fileBytes(billingPath()));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].invoiceNumber, "2026-7");
+    EXPECT_EQ(entries[0].projectID, "P1");
+    EXPECT_EQ(entries[0].sessionIDs, (std::vector<std::string>{"s1", "s2"}));
+}
+
+TEST_F(ControllerBilling, AMissingBillingFileCoversNothingAndDeletedSessionsAreIgnored) {
+    store({session("s1", 3, 60, "Design"), session("s2", 4, 30, "Review")});
+    c->addInvoice();
+    restart();
+    EXPECT_EQ(unbilled(), "0:0:0");
+
+    // Without the file the invoice is there, covering nothing.
+    std::filesystem::remove(billingPath());
+    app.stop();
+    c = &app.start();
+    ASSERT_EQ(c->arrInvoices().size(), 1u);
+    EXPECT_EQ(unbilled(), "1:30:0");
+
+    // A file naming sessions that are gone, and an invoice that is gone.
+    BillingEntry kept{"1", "P1", {"s2", "gone"}, InvoiceState::Draft, {}, {}, {}};
+    BillingEntry orphan{"9", "P1", {"s1"}, InvoiceState::Paid, {}, {}, {}};
+    app.stop();
+    ASSERT_TRUE(writeFileAtomically(billingPath(), encodeBillingFile({orphan, kept})).ok);
+    c = &app.start();
+    app.projectsView.selectRow(0);
+    EXPECT_EQ(unbilled(), "1:0:0");
+    c->invoiceUnbilledTime();
+    ASSERT_EQ(c->arrInvoices().size(), 2u);
+    EXPECT_EQ(c->arrInvoices()[1]->totalTime(), "1:0:0");
+    restart();
+    const std::vector<BillingEntry> entries = decodeBillingFile(fileBytes(billingPath()));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].invoiceNumber, "1");
+    EXPECT_EQ(entries[1].sessionIDs, (std::vector<std::string>{"s1"}));
+}
+
+TEST_F(ControllerBilling, ADamagedBillingFileIsKeptAsideAndToldNeverOverwrittenUnseen) {
+    store({session("s1", 3, 60, "Design")});
+    c->addInvoice();
+    restart();
+    app.stop();
+    const std::string damaged = fileBytes(billingPath()).substr(0, 20);
+    {
+        std::ofstream out(billingPath(), std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    c = &app.start();
+    c->windowDidShow();
+    ASSERT_FALSE(app.notices.shown().empty());
+    EXPECT_NE(app.notices.shown()[0].message.find(billingPath()), std::string::npos);
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(app.dataFolder()))
+        if (entry.path().filename().string().starts_with("billing.plist.unreadable-"))
+            aside = entry.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fileBytes(aside), damaged);
+    // The invoices are all there; they cover nothing now.
+    ASSERT_EQ(c->arrInvoices().size(), 1u);
+    EXPECT_EQ(unbilled(), "1:0:0");
+    // The next save writes a readable file; the damaged bytes stay aside.
+    restart();
+    EXPECT_NO_THROW(decodeBillingFile(fileBytes(billingPath())));
+    EXPECT_EQ(fileBytes(aside), damaged);
+}
+
+TEST_F(ControllerBilling, ABillingFileChangedBehindOurBackIsKeptAsideBeforeASave) {
+    store({session("s1", 3, 60, "Design")});
+    c->addInvoice();
+    app.notifications.post(kDataAddedNotification, c);
+    const std::string theirs = encodeBillingFile({});
+    ASSERT_TRUE(writeFileAtomically(billingPath(), theirs).ok);
+    setCell(Tab::Invoices, kStateColumn, 0, Value::text("Paid"));
+    app.notifications.post(kDataAddedNotification, c);
+    bool told = false;
+    for (const auto& notice : app.notices.shown())
+        told = told || notice.message.find(billingPath()) != std::string::npos;
+    EXPECT_TRUE(told);
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(app.dataFolder()))
+        if (entry.path().filename().string().starts_with("billing.plist.changed-"))
+            keptAside = fileBytes(entry.path().string()) == theirs;
+    EXPECT_TRUE(keptAside);
+}
+
+struct DueCase {
+    const char* terms;
+    std::optional<int> dueDay;  // in January 2027; nothing: no due date
+};
+
+class DueDates : public ControllerBilling, public ::testing::WithParamInterface<DueCase> {};
+
+TEST_P(DueDates, TheDueDateIsTheInvoiceDatePlusTheDaysOfItsTerms) {
+    InvoicePtr invoice = Invoice::create(c->recordContext());
+    invoice->setInvoiceDate(day(2027, 1, 1));
+    invoice->setInvoiceTerms(std::string(GetParam().terms));
+    c->setInvoices({invoice});
+    const Value due = cell(Tab::Invoices, kDueDateColumn, 0);
+    if (GetParam().dueDay) {
+        ASSERT_TRUE(due.isDate());
+        EXPECT_EQ(due.asDate(), day(2027, 1, *GetParam().dueDay));
+    } else {
+        EXPECT_TRUE(due.isNone());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, DueDates,
+                         ::testing::Values(DueCase{"Net 15", 16}, DueCase{"Net 30", 31},
+                                           DueCase{"Due on receipt", std::nullopt},
+                                           DueCase{"2/10 Net 20", 21}, DueCase{"", std::nullopt}));
+
+TEST_F(ControllerBilling, StatesAreEditedInTheTableAndOverdueFollowsFromTheDueDate) {
+    InvoicePtr invoice = Invoice::create(c->recordContext());
+    invoice->setInvoiceNumber(std::string("1"));
+    invoice->setInvoiceDate(day(2026, 11, 1));  // Net 15: due on 16 November
+    c->setInvoices({invoice});
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Draft"));
+
+    setCell(Tab::Invoices, kStateColumn, 0, Value::text(" issued"));
+    // Issued, unpaid and past its due date (the clock stands on 11 December).
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Overdue"));
+    EXPECT_TRUE(c->billing().issuedTexts(*invoice));
+
+    setCell(Tab::Invoices, kStateColumn, 0, Value::text("Paid"));
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Paid"));
+    EXPECT_EQ(cell(Tab::Invoices, kDatePaidColumn, 0), Value::date(day(2026, 12, 11)));
+    setCell(Tab::Invoices, kDatePaidColumn, 0, Value::date(day(2026, 12, 2, 15)));
+    EXPECT_EQ(cell(Tab::Invoices, kDatePaidColumn, 0), Value::date(day(2026, 12, 2)));
+
+    // A word that is no state is refused, and the invoice keeps its state.
+    const std::size_t alerts = app.alerts.shown().size();
+    setCell(Tab::Invoices, kStateColumn, 0, Value::text("settled"));
+    EXPECT_EQ(app.alerts.shown().size(), alerts + 1);
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Paid"));
+
+    restart();
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Paid"));
+    EXPECT_EQ(cell(Tab::Invoices, kDatePaidColumn, 0), Value::date(day(2026, 12, 2)));
+}
+
+}  // namespace
+}  // namespace billable
