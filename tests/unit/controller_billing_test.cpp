@@ -293,5 +293,80 @@ TEST_F(ControllerBilling, StatesAreEditedInTheTableAndOverdueFollowsFromTheDueDa
     EXPECT_EQ(cell(Tab::Invoices, kDatePaidColumn, 0), Value::date(day(2026, 12, 2)));
 }
 
+// An invoice for client C1 ("1 Old Street") on the invoices tab, selected.
+class IssuedInvoices : public ControllerBilling {
+protected:
+    ClientPtr client;
+    InvoicePtr invoice;
+
+    void SetUp() override {
+        ControllerBilling::SetUp();
+        client = Client::create(c->recordContext());
+        client->setClientID(std::string("C1"));
+        client->setStreet(std::string("1 Old Street"));
+        c->setClients({client});
+        store({session("s1", 3, 60, "Design")});
+        c->addInvoice();
+        invoice = c->arrInvoices()[0];
+        app.selectTab(Tab::Invoices);
+        app.invoicesView.selectRow(0);
+    }
+    std::string shownStreet() {
+        c->raiseInvoiceWindow();
+        std::string street = app.invoiceSheet.txtClientAddress.stringValue();
+        c->endInvoiceWindow();
+        return street;
+    }
+};
+
+TEST_F(IssuedInvoices, PrintingIssuesTheInvoiceWhichThenKeepsItsTextsUntilReissued) {
+    // A print the person cancels issues nothing.
+    app.printing.setResult({true, {}, true});
+    c->raiseInvoiceWindow();
+    c->print();
+    EXPECT_FALSE(c->billing().issuedTexts(*invoice));
+    app.printing.setResult({});
+    c->print();
+    ASSERT_TRUE(c->billing().issuedTexts(*invoice));
+    EXPECT_FALSE(app.invoiceSheet.txtIssuedNote.stringValue().empty());
+    c->endInvoiceWindow();
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Issued"));
+
+    client->setStreet(std::string("2 New Road"));
+    setCell(Tab::Invoices, "invoiceRate", 0, Value::text("80"));
+    app.selectTab(Tab::Invoices);
+    EXPECT_EQ(shownStreet(), "1 Old Street");
+    c->raiseInvoiceWindow();
+    EXPECT_EQ(app.invoiceSheet.txtRate.stringValue(), "0.00");
+    c->endInvoiceWindow();
+
+    // The issued texts outlive a restart.
+    restart();
+    app.selectTab(Tab::Invoices);
+    app.invoicesView.selectRow(0);
+    EXPECT_EQ(shownStreet(), "1 Old Street");
+
+    // Re-issue records what the page says now.
+    c->raiseInvoiceWindow();
+    c->reissueInvoice();
+    EXPECT_EQ(app.invoiceSheet.txtClientAddress.stringValue(), "2 New Road");
+    EXPECT_EQ(app.invoiceSheet.txtRate.stringValue(), "80.00");
+    c->endInvoiceWindow();
+    EXPECT_EQ(shownStreet(), "2 New Road");
+}
+
+TEST_F(IssuedInvoices, SavingAsPdfIssuesButAFailedSaveDoesNot) {
+    c->raiseInvoiceWindow();
+    app.panels.queueSaveResult(root + "/out.pdf");
+    app.printing.setResult({false, "disk full"});
+    c->saveInvoiceAsPDF();
+    EXPECT_FALSE(c->billing().issuedTexts(*invoice));
+    app.panels.queueSaveResult(root + "/out.pdf");
+    app.printing.setResult({});
+    c->saveInvoiceAsPDF();
+    EXPECT_TRUE(c->billing().issuedTexts(*invoice));
+    c->endInvoiceWindow();
+}
+
 }  // namespace
 }  // namespace billable
