@@ -4,6 +4,7 @@
 
 #include "controller/app_controller.h"
 #include "controller/controller_text.h"
+#include "controller/invoice_page_texts.h"
 #include "controller/invoice_sheet_fields.h"
 #include "controller/issued_invoice.h"
 #include "controller/project_totals.h"
@@ -182,9 +183,12 @@ InvoiceSheetFields appController::currentSheetFields(const Invoice& invoice, boo
             readListReadOnly<Profile>(*path, rootKey(kProfilesKind), context_);
         if (!list.error && !list.records.empty()) profile = list.records.front();
     }
-    return invoiceSheetFields(invoice, profile.get(), arrClients_,
-                              services_.settings.getDateFormatSetting(),
-                              services_.settings.invoiceImage());
+    const int dateFormat = services_.settings.getDateFormatSetting();
+    InvoiceSheetFields fields = invoiceSheetFields(invoice, profile.get(), arrClients_, dateFormat,
+                                                   services_.settings.invoiceImage());
+    addBillingTexts(fields, invoice, profile.get(), arrClients_,
+                    readBillingSettings(services_.settings), billing_.dueDate(invoice), dateFormat);
+    return fields;
 }
 
 void appController::issueShownInvoice() {

@@ -37,6 +37,19 @@ constexpr NamedText kTexts[] = {
     {"startDate", &InvoiceSheetFields::startDate},
     {"endDate", &InvoiceSheetFields::endDate},
     {"imagePath", &InvoiceSheetFields::imagePath},
+    {"myEmail", &InvoiceSheetFields::myEmail},
+    {"myTaxNumber", &InvoiceSheetFields::myTaxNumber},
+    {"clientCountry", &InvoiceSheetFields::clientCountry},
+    {"dueDate", &InvoiceSheetFields::dueDate},
+    {"paymentDetails", &InvoiceSheetFields::paymentDetails},
+    {"currency", &InvoiceSheetFields::currency},
+    {"decimalHours", &InvoiceSheetFields::decimalHours},
+    {"taxLabel", &InvoiceSheetFields::taxLabel},
+    {"netTotal", &InvoiceSheetFields::netTotal},
+    {"taxAmount", &InvoiceSheetFields::taxAmount},
+    {"grossTotal", &InvoiceSheetFields::grossTotal},
+    {"amountDue", &InvoiceSheetFields::amountDue},
+
 };
 
 struct NamedAddressPart {

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "controller/invoice_page_texts.h"
 #include "storage/billing_file.h"
+#include "storage/billing_settings.h"
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
 #include "support/test_support.h"
@@ -366,6 +368,121 @@ TEST_F(IssuedInvoices, SavingAsPdfIssuesButAFailedSaveDoesNot) {
     c->saveInvoiceAsPDF();
     EXPECT_TRUE(c->billing().issuedTexts(*invoice));
     c->endInvoiceWindow();
+}
+
+// The page of an invoice at rate 50 for 2:15:30, materials 20.5 and deposit 50, with the billing
+// settings of each case.
+struct TaxCase {
+    const char* name;
+    const char* taxRate;  // as the settings hold it; nullptr: none
+    const char *taxLabel, *netTotal, *taxAmount, *grossTotal, *amountDue;
+};
+
+void PrintTo(const TaxCase& tc, std::ostream* os) {
+    *os << tc.name;
+}
+
+class InvoicePageTexts : public ControllerBilling, public ::testing::WithParamInterface<TaxCase> {};
+
+TEST_P(InvoicePageTexts, TaxLinesFollowTheRateWhileTheStoredAmountsStayAsTheyWere) {
+    const TaxCase& tc = GetParam();
+    MemoryLog log;
+    SettingsFile settings(app.settingsPath(), log);
+    ASSERT_TRUE(settings.writeSettings("currencySymbol", "€"));
+    ASSERT_TRUE(settings.writeSettings("taxName", "VAT"));
+    ASSERT_TRUE(settings.writeSettings("taxNumber", "DE 123"));
+    ASSERT_TRUE(settings.writeSettings("paymentDetails", "Bank A\nIBAN 1"));
+    if (tc.taxRate) {
+        ASSERT_TRUE(settings.writeSettings("taxRate", tc.taxRate));
+    }
+    ClientPtr client = Client::create(c->recordContext());
+    client->setClientID(std::string("C1"));
+    client->setCountry(std::string("Ireland"));
+    c->setClients({client});
+    InvoicePtr invoice = Invoice::create(c->recordContext());
+    invoice->setClientID(std::string("C1"));
+    invoice->setInvoiceDate(day(2026, 12, 1));
+    invoice->setInvoiceTerms(std::string("Net 30"));
+    invoice->setTotalTime(std::string("2:15:30"));
+    invoice->setMaterialsTotal(20.5f);
+    invoice->setInvoiceDeposit(50.0f);
+    invoice->setInvoiceRate(50.0);
+    c->setInvoices({invoice});
+    app.selectTab(Tab::Invoices);
+    app.invoicesView.selectRow(0);
+    c->raiseInvoiceWindow();
+    const HeadlessInvoiceSheet& sheet = app.invoiceSheet;
+    EXPECT_EQ(sheet.txtCurrency.stringValue(), "€");
+    EXPECT_EQ(sheet.txtDecimalHours.stringValue(), "2.26");
+    EXPECT_EQ(sheet.txtDueDate.stringValue(), "12/31/26");
+    EXPECT_EQ(sheet.txtClientCountry.stringValue(), "Ireland");
+    EXPECT_EQ(sheet.txtMyTaxNumber.stringValue(), "DE 123");
+    EXPECT_EQ(sheet.txtPaymentDetails.stringValue(), "Bank A\nIBAN 1");
+    EXPECT_EQ(sheet.txtTaxLabel.stringValue(), tc.taxLabel);
+    EXPECT_EQ(sheet.txtNetTotal.stringValue(), tc.netTotal);
+    EXPECT_EQ(sheet.txtTaxAmount.stringValue(), tc.taxAmount);
+    EXPECT_EQ(sheet.txtGrossTotal.stringValue(), tc.grossTotal);
+    EXPECT_EQ(sheet.txtAmountDue.stringValue(), tc.amountDue);
+    // The invoice's own amounts are the same with tax or without.
+    EXPECT_EQ(sheet.txtTotalDue.stringValue(), "83.42");
+    EXPECT_EQ(invoice->SgrandTotal(), "83.42");
+    c->endInvoiceWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, InvoicePageTexts,
+    ::testing::Values(TaxCase{"none", nullptr, "", "", "", "", ""},
+                      TaxCase{"vat_19", "19", "VAT 19 %", "133.42", "25.35", "158.77", "108.77"},
+                      TaxCase{"sales_8_25", "8.25", "VAT 8.25 %", "133.42", "11.01", "144.43",
+                              "94.43"},
+                      TaxCase{"unreadable_is_none", "a lot", "", "", "", "", ""}));
+
+TEST(DecimalHours, ReadTheDurationTextAsTheInvoiceDoes) {
+    const std::pair<OptText, const char*> cases[] = {
+        {std::string("1:01:07"), "1.02"},
+        {std::string("2:15:30"), "2.26"},
+        {std::string("0:0:0"), "0.00"},
+        {std::string("-1:-30:0"), "-1.50"},
+        {std::string("1:2:3:4"), "1.03"},
+        {std::string("0"), ""},
+        {std::nullopt, ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(decimalHoursText(text), expected) << text.value_or("(absent)");
+}
+
+TEST_F(ControllerBilling, BillingPreferencesAreSavedInTheSettingsAndABadRateIsRefused) {
+    c->showPreferenceController();
+    HeadlessPreferencesWindow& window = *app.preferencesWindow();
+    window.txtCurrencyCode.setStringValue("EUR");
+    window.txtCurrencySymbol.setStringValue("€");
+    window.txtTaxName.setStringValue("Sales tax");
+    window.txtTaxRate.setStringValue("8,25 %");
+    window.txtTaxNumber.setStringValue("12-345");
+    window.txtPaymentDetails.setString("Bank\nAccount 1\nRef: invoice number");
+    app.preferences()->saveChanges();
+    MemoryLog log;
+    SettingsFile settings(app.settingsPath(), log);
+    const BillingSettings saved = readBillingSettings(settings);
+    EXPECT_EQ(saved.currencyCode, "EUR");
+    EXPECT_EQ(saved.currencySymbol, "€");
+    EXPECT_EQ(saved.taxName, "Sales tax");
+    EXPECT_EQ(saved.taxRate, 8.25);
+    EXPECT_EQ(saved.taxNumber, "12-345");
+    EXPECT_EQ(saved.paymentDetails, "Bank\nAccount 1\nRef: invoice number");
+
+    window.txtTaxRate.setStringValue("120");
+    window.txtTaxName.setStringValue("VAT");
+    app.preferences()->saveChanges();
+    ASSERT_FALSE(app.alerts.shown().empty());
+    EXPECT_NE(app.alerts.shown().back().message.find("120"), std::string::npos);
+    EXPECT_EQ(readBillingSettings(settings).taxRate, 8.25);
+    EXPECT_EQ(readBillingSettings(settings).taxName, "VAT");
+
+    // Emptied, the rate is no tax at all.
+    window.txtTaxRate.setStringValue("");
+    app.preferences()->saveChanges();
+    EXPECT_FALSE(readBillingSettings(settings).taxRate);
 }
 
 }  // namespace
