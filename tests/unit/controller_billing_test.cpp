@@ -177,8 +177,11 @@ TEST_F(ControllerBilling, AMissingBillingFileCoversNothingAndDeletedSessionsAreI
     // A file naming sessions that are gone, and an invoice that is gone.
     BillingEntry kept{"1", "P1", {"s2", "gone"}, InvoiceState::Draft, {}, {}, {}};
     BillingEntry orphan{"9", "P1", {"s1"}, InvoiceState::Paid, {}, {}, {}};
+    // The same number on another project's invoice is another invoice.
+    BillingEntry otherProject{"1", "P9", {"s1"}, InvoiceState::Paid, {}, {}, {}};
     app.stop();
-    ASSERT_TRUE(writeFileAtomically(billingPath(), encodeBillingFile({orphan, kept})).ok);
+    ASSERT_TRUE(
+        writeFileAtomically(billingPath(), encodeBillingFile({orphan, otherProject, kept})).ok);
     c = &app.start();
     app.projectsView.selectRow(0);
     EXPECT_EQ(unbilled(), "1:0:0");
@@ -244,6 +247,10 @@ struct DueCase {
     const char* terms;
     std::optional<int> dueDay;  // in January 2027; nothing: no due date
 };
+
+void PrintTo(const DueCase& dc, std::ostream* os) {
+    *os << '"' << dc.terms << '"';
+}
 
 class DueDates : public ControllerBilling, public ::testing::WithParamInterface<DueCase> {};
 
