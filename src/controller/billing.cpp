@@ -27,7 +27,54 @@ void appendServicesLine(std::string& text, const Session& session, Log& log) {
     if (session.txtNotes()) text += *session.txtNotes();
 }
 
+// A session identifier of decimal digits (as the application makes them) as a number; nothing for
+// any other text: one with a leading zero (another identifier than the number without it) or too
+// long for 64 bits.
+std::optional<std::uint64_t> identifierNumber(std::string_view id) {
+    if (id.empty() || id.size() > 18 || (id.size() > 1 && id[0] == '0')) return std::nullopt;
+    std::uint64_t number = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number;
+}
+
 }  // namespace
+
+void Billing::NumberSet::clear() {
+    slots_.clear();
+    size_ = 0;
+}
+
+std::size_t Billing::NumberSet::slotOf(std::uint64_t number) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    while (slots_[i] != 0 && slots_[i] != number + 1) i = (i + 1) & mask;
+    return i;
+}
+
+void Billing::NumberSet::insert(std::uint64_t number) {
+    if ((size_ + 1) * 2 > slots_.size()) {
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        for (const std::uint64_t kept : old)
+            if (kept != 0) slots_[slotOf(kept - 1)] = kept;
+    }
+    std::uint64_t& slot = slots_[slotOf(number)];
+    if (slot == 0) ++size_;
+    slot = number + 1;
+}
+
+bool Billing::NumberSet::contains(std::uint64_t number) const {
+    return !slots_.empty() && slots_[slotOf(number)] != 0;
+}
+
+bool Billing::covered(std::string_view id) const {
+    if (const std::optional<std::uint64_t> number = identifierNumber(id))
+        return coveredNumbers_.contains(*number);
+    return coveredBy_.contains(id);
+}
 
 Billing::Billing(const SessionList& storedSessions, const InvoiceList& invoices,
                  RecordContextPtr context, Log& log)
@@ -100,19 +147,51 @@ Billing::Record& Billing::recordFor(const InvoicePtr& invoice) {
     return record;
 }
 
-void Billing::refreshCoverage() const {
-    const std::pair<std::uint64_t, std::uint64_t> key{
-        changes_, context_->marks().count(RecordClass::Invoice)};
-    if (coverageKey_ == key) return;
-    coveredBy_.clear();
-    for (const InvoicePtr& invoice : invoices_) {
-        if (!invoice) continue;
-        const Record* record = recordOf(*invoice);
-        if (!record) continue;
-        for (const std::string& id : record->entry.sessionIDs)
-            coveredBy_.emplace(id, invoice.get());
+void Billing::addCoverage(const InvoicePtr& invoice) const {
+    if (!invoice) return;
+    const Record* record = recordOf(*invoice);
+    if (!record) return;
+    // The first invoice in the list that names a session covers it.
+    for (const std::string& id : record->entry.sessionIDs) {
+        coveredBy_.emplace(id, invoice.get());
+        if (const std::optional<std::uint64_t> number = identifierNumber(id))
+            coveredNumbers_.insert(*number);
     }
-    coverageKey_ = key;
+}
+
+void Billing::refreshCoverage() const {
+    const InvoiceList& list = invoices_;
+    const std::size_t known = coveredList_.size();
+    const bool sameStart =
+        coveredVersion_ == coverageVersion_ && list.size() >= known &&
+        std::equal(coveredList_.begin(), coveredList_.end(), list.begin(),
+                   [](const InvoicePtr& a, const InvoicePtr& b) { return a.get() == b.get(); });
+    if (sameStart) {
+        if (list.size() == known) return;
+        // Invoices added at the end of the list (the usual change): only theirs are new.
+        for (std::size_t i = known; i < list.size(); ++i) {
+            addCoverage(list[i]);
+            coveredList_.push_back(list[i]);
+        }
+        ++coverageStamp_;
+        return;
+    }
+    coveredBy_.clear();
+    coveredNumbers_.clear();
+    for (const InvoicePtr& invoice : list) addCoverage(invoice);
+    // Holding the invoices keeps their addresses from being taken by new ones meanwhile.
+    coveredList_ = list;
+    coveredVersion_ = coverageVersion_;
+    ++coverageStamp_;
+}
+
+void Billing::coverageRecorded(const InvoicePtr& invoice) {
+    changed();
+    // An invoice already in the index covers something else now: the index is made afresh.
+    // One that is not there yet joins it when it joins the list.
+    if (std::any_of(coveredList_.begin(), coveredList_.end(),
+                    [&](const InvoicePtr& known) { return known.get() == invoice.get(); }))
+        ++coverageVersion_;
 }
 
 const Invoice* Billing::invoiceCovering(const Session& session) const {
@@ -127,7 +206,7 @@ std::vector<SessionPtr> Billing::unbilledSessions(std::string_view projectID) co
     std::vector<SessionPtr> found;
     for (const SessionPtr& session : storedSessions_) {
         if (!session || session->projectIDref() != projectID) continue;
-        if (session->sessionID() && coveredBy_.contains(session->sessionID()->view())) continue;
+        if (session->sessionID() && covered(session->sessionID()->view())) continue;
         found.push_back(session);
     }
     return found;
@@ -135,7 +214,7 @@ std::vector<SessionPtr> Billing::unbilledSessions(std::string_view projectID) co
 
 std::int64_t Billing::unbilledSeconds(std::string_view projectID) const {
     refreshCoverage();
-    const std::array<std::uint64_t, 3> key{changes_, context_->marks().count(RecordClass::Invoice),
+    const std::array<std::uint64_t, 2> key{coverageStamp_,
                                            context_->marks().count(RecordClass::Session)};
     if (unbilledKey_ != key) {
         unbilled_.clear();
@@ -143,7 +222,7 @@ std::int64_t Billing::unbilledSeconds(std::string_view projectID) const {
             storedSessions_,
             [&](const Session& session) {
                 if (!session.projectIDref()) return;
-                if (session.sessionID() && coveredBy_.contains(session.sessionID()->view())) return;
+                if (session.sessionID() && covered(session.sessionID()->view())) return;
                 const std::string_view project = session.projectIDref()->view();
                 auto it = unbilled_.find(project);
                 if (it == unbilled_.end()) it = unbilled_.emplace(std::string(project), 0).first;
@@ -188,7 +267,7 @@ InvoicePtr Billing::invoiceForSessions(const Project& project,
     invoice->setInvoiceNotes(std::move(services));
     Record& record = recordFor(invoice);
     record.entry.sessionIDs = std::move(ids);
-    changed();
+    coverageRecorded(invoice);
     return invoice;
 }
 
@@ -201,7 +280,7 @@ void Billing::coverProjectSessions(const InvoicePtr& invoice) {
                 ids.push_back(session->sessionID()->str());
     }
     recordFor(invoice).entry.sessionIDs = std::move(ids);
-    changed();
+    coverageRecorded(invoice);
 }
 
 // ---- due dates and states
@@ -303,6 +382,7 @@ void Billing::restore(std::vector<BillingEntry> entries, bool keepUnmatched) {
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (!taken[i]) unmatched_.push_back(std::move(entries[i]));
     changed();
+    ++coverageVersion_;
 }
 
 std::vector<BillingEntry> Billing::entries() const {

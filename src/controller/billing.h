@@ -117,15 +117,40 @@ private:
     const Record* recordOf(const Invoice& invoice) const;
     Record& recordFor(const InvoicePtr& invoice);
     void changed() { ++changes_; }
+    // `invoice` was given the sessions it covers.
+    void coverageRecorded(const InvoicePtr& invoice);
     // The session identifiers covered, with their invoice, as of the current lists.
     void refreshCoverage() const;
+    void addCoverage(const InvoicePtr& invoice) const;
 
     std::map<const Invoice*, Record> records_;
     std::vector<BillingEntry> unmatched_;
     std::uint64_t changes_ = 0;
-    // Built from records_ and the invoice list; valid while coverageKey_ holds.
+    // The covered sessions, built from records_ for the invoices of coveredList_, in order; valid
+    // while coveredVersion_ is coverageVersion_ (which moves when an invoice of the index covers
+    // something else) and the invoice list still begins with coveredList_.
     mutable std::unordered_map<std::string_view, const Invoice*> coveredBy_;
-    mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> coverageKey_;
+    // The covered identifiers that are plain numbers (as the application makes them), for the
+    // walk over every session: a set of numbers is asked many times faster than a map of texts.
+    class NumberSet {
+    public:
+        void clear();
+        void insert(std::uint64_t number);
+        bool contains(std::uint64_t number) const;
+
+    private:
+        std::size_t slotOf(std::uint64_t number) const;
+        std::vector<std::uint64_t> slots_;  // number + 1; 0 for a free slot
+        std::size_t size_ = 0;
+    };
+    mutable NumberSet coveredNumbers_;
+    // Whether the session `id` is covered, through the number set when it is a number.
+    bool covered(std::string_view id) const;
+    mutable InvoiceList coveredList_;
+    std::uint64_t coverageVersion_ = 0;
+    mutable std::optional<std::uint64_t> coveredVersion_;
+    // Moves whenever coveredBy_ changes.
+    mutable std::uint64_t coverageStamp_ = 0;
     // Unbilled seconds by project, valid while unbilledKey_ holds (with the sessions' count).
     struct TextHash {
         using is_transparent = void;
@@ -134,7 +159,7 @@ private:
         }
     };
     mutable std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> unbilled_;
-    mutable std::optional<std::array<std::uint64_t, 3>> unbilledKey_;
+    mutable std::optional<std::array<std::uint64_t, 2>> unbilledKey_;
 
     const SessionList& storedSessions_;
     const InvoiceList& invoices_;

@@ -243,6 +243,30 @@ TEST_F(ControllerBilling, ABillingFileChangedBehindOurBackIsKeptAsideBeforeASave
     EXPECT_TRUE(keptAside);
 }
 
+TEST_F(ControllerBilling, IdentifiersThatReadAsTheSameNumberAreStillDifferentSessions) {
+    const std::string longest = "123456789012345678901";
+    store({session("7", 3, 60, "a"), session("007", 3, 30, "b"),
+           session(longest.c_str(), 3, 15, "c"), session("8", 3, 5, "d")});
+    InvoicePtr invoice = Invoice::create(c->recordContext());
+    invoice->setInvoiceNumber(std::string("1"));
+    invoice->setProjectID(std::string("P1"));
+    c->setInvoices({invoice});
+    app.notifications.post(kDataAddedNotification, c);
+    app.stop();
+    ASSERT_TRUE(
+        writeFileAtomically(
+            billingPath(),
+            encodeBillingFile({{"1", "P1", {"7", longest}, InvoiceState::Draft, {}, {}, {}}}))
+            .ok);
+    c = &app.start();
+    app.projectsView.selectRow(0);
+    EXPECT_EQ(unbilled(), "0:35:0");
+    c->invoiceUnbilledTime();
+    ASSERT_EQ(c->arrInvoices().size(), 2u);
+    EXPECT_EQ(c->arrInvoices()[1]->invoiceNotes(), "\n12/03/26 - b\n12/03/26 - d");
+    EXPECT_EQ(unbilled(), "0:0:0");
+}
+
 struct DueCase {
     const char* terms;
     std::optional<int> dueDay;  // in January 2027; nothing: no due date
