@@ -7,6 +7,7 @@
 #include "controller/invoice_sheet_fields.h"
 #include "controller/project_totals.h"
 #include "model/money.h"
+#include "platform/number_set.h"
 #include "platform/prefetch.h"
 
 namespace billable {
@@ -27,51 +28,10 @@ void appendServicesLine(std::string& text, const Session& session, Log& log) {
     if (session.txtNotes()) text += *session.txtNotes();
 }
 
-// A session identifier of decimal digits (as the application makes them) as a number; nothing for
-// any other text: one with a leading zero (another identifier than the number without it) or too
-// long for 64 bits.
-std::optional<std::uint64_t> identifierNumber(std::string_view id) {
-    if (id.empty() || id.size() > 18 || (id.size() > 1 && id[0] == '0')) return std::nullopt;
-    std::uint64_t number = 0;
-    for (const char c : id) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return number;
-}
-
 }  // namespace
 
-void Billing::NumberSet::clear() {
-    slots_.clear();
-    size_ = 0;
-}
-
-std::size_t Billing::NumberSet::slotOf(std::uint64_t number) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
-    while (slots_[i] != 0 && slots_[i] != number + 1) i = (i + 1) & mask;
-    return i;
-}
-
-void Billing::NumberSet::insert(std::uint64_t number) {
-    if ((size_ + 1) * 2 > slots_.size()) {
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-        for (const std::uint64_t kept : old)
-            if (kept != 0) slots_[slotOf(kept - 1)] = kept;
-    }
-    std::uint64_t& slot = slots_[slotOf(number)];
-    if (slot == 0) ++size_;
-    slot = number + 1;
-}
-
-bool Billing::NumberSet::contains(std::uint64_t number) const {
-    return !slots_.empty() && slots_[slotOf(number)] != 0;
-}
-
 bool Billing::covered(std::string_view id) const {
-    if (const std::optional<std::uint64_t> number = identifierNumber(id))
+    if (const std::optional<std::uint64_t> number = decimalIdentifierNumber(id))
         return coveredNumbers_.contains(*number);
     return coveredBy_.contains(id);
 }
@@ -154,7 +114,7 @@ void Billing::addCoverage(const InvoicePtr& invoice) const {
     // The first invoice in the list that names a session covers it.
     for (const std::string& id : record->entry.sessionIDs) {
         coveredBy_.emplace(id, invoice.get());
-        if (const std::optional<std::uint64_t> number = identifierNumber(id))
+        if (const std::optional<std::uint64_t> number = decimalIdentifierNumber(id))
             coveredNumbers_.insert(*number);
     }
 }

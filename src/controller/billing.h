@@ -17,6 +17,7 @@
 #include "model/record_context.h"
 #include "model/session.h"
 #include "platform/log.h"
+#include "platform/number_set.h"
 #include "storage/billing_file.h"
 
 namespace billable {
@@ -132,17 +133,6 @@ private:
     mutable std::unordered_map<std::string_view, const Invoice*> coveredBy_;
     // The covered identifiers that are plain numbers (as the application makes them), for the
     // walk over every session: a set of numbers is asked many times faster than a map of texts.
-    class NumberSet {
-    public:
-        void clear();
-        void insert(std::uint64_t number);
-        bool contains(std::uint64_t number) const;
-
-    private:
-        std::size_t slotOf(std::uint64_t number) const;
-        std::vector<std::uint64_t> slots_;  // number + 1; 0 for a free slot
-        std::size_t size_ = 0;
-    };
     mutable NumberSet coveredNumbers_;
     // Whether the session `id` is covered, through the number set when it is a number.
     bool covered(std::string_view id) const;
