@@ -18,9 +18,7 @@ void appController::addInvoice(Sender) {
         showOneButtonAlert("invoiceNumbersUsedUp", "invoiceNumbersUsedUpMsg");
         return;
     }
-    InvoicePtr invoice = billing_.invoiceForProject(*arrProjects_[row], std::move(*number));
-    billing_.coverProjectSessions(invoice);
-    arrInvoices_.push_back(std::move(invoice));
+    arrInvoices_.push_back(billing_.invoiceForProject(*arrProjects_[row], std::move(*number)));
 
     reload(outlets_.invoicesView);
     selectTab(Tab::Invoices);

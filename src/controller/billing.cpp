@@ -54,7 +54,7 @@ std::optional<std::string> Billing::createInvoiceNumber() const {
 }
 
 std::pair<std::string, std::int64_t> Billing::servicesAndSeconds(
-    const std::string& projectID) const {
+    const std::string& projectID, std::vector<std::string>* ids) const {
     std::string services;
     std::int64_t seconds = 0;
     visitPrefetched(
@@ -63,13 +63,15 @@ std::pair<std::string, std::int64_t> Billing::servicesAndSeconds(
             if (session.projectIDref() != projectID) return;
             appendServicesLine(services, session, log_);
             seconds = saturatingAdd(seconds, wholeSecondsOf(session));
+            if (ids && session.sessionID()) ids->push_back(session.sessionID()->str());
         },
         &Session::projectIDref);
     return {std::move(services), seconds};
 }
 
-InvoicePtr Billing::invoiceForProject(Project& project, std::string number) const {
-    auto [services, seconds] = project.projectID() ? servicesAndSeconds(*project.projectID())
+InvoicePtr Billing::invoiceForProject(Project& project, std::string number) {
+    std::vector<std::string> ids;
+    auto [services, seconds] = project.projectID() ? servicesAndSeconds(*project.projectID(), &ids)
                                                    : std::pair<std::string, std::int64_t>{};
     project.setTotalTime(durationText(seconds));
 
@@ -85,6 +87,8 @@ InvoicePtr Billing::invoiceForProject(Project& project, std::string number) cons
     invoice->setApprovalName(std::string("-"));
     invoice->setInvoiceRate(0.0);
     invoice->setInvoiceNotes(std::move(services));
+    recordFor(invoice).entry.sessionIDs = std::move(ids);
+    coverageRecorded(invoice);
     return invoice;
 }
 
@@ -229,18 +233,6 @@ InvoicePtr Billing::invoiceForSessions(const Project& project,
     record.entry.sessionIDs = std::move(ids);
     coverageRecorded(invoice);
     return invoice;
-}
-
-void Billing::coverProjectSessions(const InvoicePtr& invoice) {
-    std::vector<std::string> ids;
-    if (invoice->projectID()) {
-        const std::string_view projectID = invoice->projectID()->view();
-        for (const SessionPtr& session : storedSessions_)
-            if (session && session->projectIDref() == projectID && session->sessionID())
-                ids.push_back(session->sessionID()->str());
-    }
-    recordFor(invoice).entry.sessionIDs = std::move(ids);
-    coverageRecorded(invoice);
 }
 
 // ---- due dates and states

@@ -52,12 +52,15 @@ public:
     std::optional<std::string> createInvoiceNumber() const;
 
     // The services text of the project `projectID`, and that project's total in seconds: one
-    // walk over the stored sessions.
-    std::pair<std::string, std::int64_t> servicesAndSeconds(const std::string& projectID) const;
+    // walk over the stored sessions, which also gives the identifiers of its sessions to `ids`
+    // when asked.
+    std::pair<std::string, std::int64_t> servicesAndSeconds(
+        const std::string& projectID, std::vector<std::string>* ids = nullptr) const;
 
-    // A new invoice numbered `number` that bills the whole of `project`'s recorded time. The
-    // project's total is brought up to date first, in the same walk that lists its sessions.
-    InvoicePtr invoiceForProject(Project& project, std::string number) const;
+    // A new invoice numbered `number` that bills the whole of `project`'s recorded time, and
+    // covers its sessions that have an identifier. The project's total is brought up to date
+    // first, in the same walk that lists its sessions.
+    InvoicePtr invoiceForProject(Project& project, std::string number);
 
     // A cell of `invoice` was edited: its amounts follow.
     void invoiceEdited(Invoice& invoice) const;
@@ -70,9 +73,6 @@ public:
     // day as its dates. The coverage is recorded at once; the caller adds the invoice to the list.
     InvoicePtr invoiceForSessions(const Project& project, const std::vector<SessionPtr>& sessions,
                                   std::string number);
-    // Records that `invoice` covers the stored sessions of its project that have an identifier
-    // (what Add Invoice bills).
-    void coverProjectSessions(const InvoicePtr& invoice);
     // The invoice in the list that covers `session`; null when none does.
     const Invoice* invoiceCovering(const Session& session) const;
     // Whole seconds of `projectID`'s stored sessions that no invoice covers. The first question
