@@ -267,6 +267,27 @@ TEST_F(ControllerBilling, IdentifiersThatReadAsTheSameNumberAreStillDifferentSes
     EXPECT_EQ(unbilled(), "0:0:0");
 }
 
+TEST_F(ControllerBilling, BillingLeavesTheDataFilesByteForByteAsTheyWere) {
+    app.stop();
+    const std::filesystem::path fixtures = std::filesystem::path(BILLABLE_FIXTURES_DIR) / "saved";
+    for (const char* name : {"clients.hvd", "projects.hvd", "sessions.hvd", "invoices.hvd"})
+        std::filesystem::copy_file(fixtures / name, std::filesystem::path(app.dataFolder()) / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    c = &app.start();
+    ASSERT_FALSE(c->arrInvoices().empty());
+    // Only what the billing file holds changes: a state, a paid day, an issued page.
+    setCell(Tab::Invoices, kStateColumn, 0, Value::text("Issued"));
+    setCell(Tab::Invoices, kDatePaidColumn, 1, Value::date(day(2026, 12, 1)));
+    restart();
+    // (The projects file takes the totals worked out at start-up, as it always has.)
+    for (const char* name : {"clients.hvd", "sessions.hvd", "invoices.hvd"})
+        EXPECT_TRUE(fileBytes(app.dataFolder() + "/" + name) ==
+                    fileBytes((fixtures / name).string()))
+            << name;
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 0), Value::text("Overdue"));
+    EXPECT_EQ(cell(Tab::Invoices, kStateColumn, 1), Value::text("Paid"));
+}
+
 struct DueCase {
     const char* terms;
     std::optional<int> dueDay;  // in January 2027; nothing: no due date
