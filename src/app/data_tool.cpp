@@ -9,7 +9,10 @@
 
 #include "app/invoice_pdf.h"
 #include "app/json_writer.h"
+#include "controller/billing.h"
+#include "controller/invoice_page_texts.h"
 #include "controller/invoice_sheet_fields.h"
+#include "controller/issued_invoice.h"
 #include "controller/project_totals.h"
 #include "controller/session_export.h"
 #include "controller/time_report.h"
@@ -19,6 +22,8 @@
 #include "model/profile.h"
 #include "model/project.h"
 #include "model/session.h"
+#include "storage/billing_file.h"
+#include "storage/billing_settings.h"
 #include "storage/data_files.h"
 #include "storage/day_normaliser.h"
 #include "storage/settings.h"
@@ -33,6 +38,7 @@ constexpr const char* kUsage =
     "       billable-data invoice NUMBER --pdf OUT.pdf [DATA_DIR]\n"
     "       billable-data report --from DAY --to DAY --by client|project|week|month\n"
     "                            [--csv|--json] [DATA_DIR]\n"
+    "       billable-data unbilled [--json] [DATA_DIR]\n"
     "       billable-data --help\n"
     "\n"
     "Reads Billable's data files (clients.hvd, projects.hvd, sessions.hvd, invoices.hvd,\n"
@@ -64,6 +70,11 @@ constexpr const char* kUsage =
     "                [{\"label\", \"seconds\", \"hours\", \"amount\"}], \"totalSeconds\",\n"
     "                \"totalHours\", \"totalAmount\"}. Only sessions of listed projects count,\n"
     "                as in the totals.\n"
+    "                An issued invoice is rendered with the texts it was issued with.\n"
+    "  unbilled      every project with the time of its stored sessions that no invoice\n"
+    "                covers (billing.plist says which sessions each invoice covers); --json\n"
+    "                prints a list of objects {\"projectName\", \"clientName\", \"projectID\",\n"
+    "                \"unbilledTime\", \"seconds\"}.\n"
     "\n"
     "DATA_DIR defaults to the user's data folder. A missing file counts as an empty list. A\n"
     "file that cannot be read is named on standard error (null under its key in the dump),\n"
@@ -104,6 +115,21 @@ LoadedList<R> loadList(const std::string& folder, int kind, LoadingContext& ctx,
         err << "billable-data: cannot read " << path << ": " << e.what() << "\n";
     }
     return list;
+}
+
+// What billing.plist says, read without side effects; nothing (reported) when it cannot be read.
+std::optional<std::vector<BillingEntry>> loadBillingEntries(const std::string& folder,
+                                                            std::ostream& err) {
+    const std::string path = (std::filesystem::path(folder) / kBillingFileName).string();
+    const FileRead file = readWholeFile(path);
+    if (file.status == FileRead::Status::Missing) return std::vector<BillingEntry>{};
+    try {
+        if (file.status == FileRead::Status::Failed) throw ArchiveError(file.error);
+        return decodeBillingFile(file.bytes());
+    } catch (const std::exception& e) {
+        err << "billable-data: cannot read " << path << ": " << e.what() << "\n";
+        return std::nullopt;
+    }
 }
 
 void writeValue(JsonWriter& json, const OptText& text) {
@@ -187,7 +213,8 @@ std::vector<ProjectTotal> projectTotals(const ProjectList& projects, const Sessi
     return totals;
 }
 
-void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out) {
+void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out,
+                     std::string_view timeKey = "totalTime") {
     JsonWriter json;
     json.beginArray();
     for (const ProjectTotal& t : totals) {
@@ -195,7 +222,7 @@ void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out)
         writeField(json, "projectName", t.project->projectName());
         writeField(json, "clientName", t.project->clientName());
         writeField(json, "projectID", t.project->projectID());
-        json.key("totalTime");
+        json.key(timeKey);
         json.string(durationText(t.seconds));
         json.key("seconds");
         json.integer(t.seconds);
@@ -205,10 +232,11 @@ void printTotalsJson(const std::vector<ProjectTotal>& totals, std::ostream& out)
     out << json.text() << "\n";
 }
 
-void printTotalsTable(const std::vector<ProjectTotal>& totals, std::ostream& out) {
+void printTotalsTable(const std::vector<ProjectTotal>& totals, std::ostream& out,
+                      const char* timeHeading = "TOTAL") {
     const auto text = [](const OptText& s) { return s ? s->str() : std::string("(none)"); };
     out << std::left << std::setw(32) << "PROJECT" << std::setw(32) << "CLIENT" << std::setw(12)
-        << "ID" << std::right << std::setw(14) << "TOTAL" << std::setw(12) << "SECONDS"
+        << "ID" << std::right << std::setw(14) << timeHeading << std::setw(12) << "SECONDS"
         << "\n";
     for (const ProjectTotal& t : totals) {
         out << std::left << std::setw(32) << text(t.project->projectName()) << std::setw(32)
@@ -263,7 +291,8 @@ int invoice(const std::string& folder, const std::string& number, const std::str
     const LoadedList<Invoice> invoices = loadList<Invoice>(folder, kInvoicesKind, ctx, err);
     const LoadedList<Client> clients = loadList<Client>(folder, kClientsKind, ctx, err);
     const LoadedList<Profile> profiles = loadList<Profile>(folder, kProfilesKind, ctx, err);
-    if (!invoices.readable || !clients.readable || !profiles.readable) return 1;
+    const std::optional<std::vector<BillingEntry>> entries = loadBillingEntries(folder, err);
+    if (!invoices.readable || !clients.readable || !profiles.readable || !entries) return 1;
     // The first invoice with that number, as the invoices table lists them.
     const InvoicePtr* found = nullptr;
     for (const InvoicePtr& candidate : invoices.records) {
@@ -276,10 +305,18 @@ int invoice(const std::string& folder, const std::string& number, const std::str
         err << "billable-data: no invoice numbered " << number << " in " << folder << "\n";
         return 1;
     }
+    const SessionList noSessions;
+    Billing billing(noSessions, invoices.records, ctx.records, ctx.log);
+    billing.restore(*entries);
+    // An issued invoice is printed as it was issued, whatever changed since.
+    if (const auto* issued = billing.issuedTexts(**found))
+        return writeInvoicePdf(fieldsFromRecorded(*issued), pdfPath, out, err) ? 0 : 1;
     const Profile* profile = profiles.records.empty() ? nullptr : profiles.records.front().get();
-    const InvoiceSheetFields fields =
-        invoiceSheetFields(**found, profile, clients.records, ctx.settings.getDateFormatSetting(),
-                           ctx.settings.invoiceImage());
+    const int dateFormat = ctx.settings.getDateFormatSetting();
+    InvoiceSheetFields fields = invoiceSheetFields(**found, profile, clients.records, dateFormat,
+                                                   ctx.settings.invoiceImage());
+    addBillingTexts(fields, **found, profile, clients.records, readBillingSettings(ctx.settings),
+                    billing.dueDate(**found), dateFormat);
     return writeInvoicePdf(fields, pdfPath, out, err) ? 0 : 1;
 }
 
@@ -351,6 +388,30 @@ int report(const std::string& folder, const ReportRequest& request, bool asCsv, 
         printReportJson(made, out);
     else
         printReportTable(made, out);
+    return 0;
+}
+
+// Each project's time that no invoice covers, as the projects table's Unbilled column shows it.
+int unbilled(const std::string& folder, bool asJson, std::ostream& out, std::ostream& err) {
+    LoadingContext ctx;
+    const LoadedList<Project> projects = loadList<Project>(folder, kProjectsKind, ctx, err);
+    const LoadedList<Session> sessions = loadList<Session>(folder, kSessionsKind, ctx, err);
+    const LoadedList<Invoice> invoices = loadList<Invoice>(folder, kInvoicesKind, ctx, err);
+    const std::optional<std::vector<BillingEntry>> entries = loadBillingEntries(folder, err);
+    // Without the invoices or what they cover, everything would pass for unbilled.
+    if (!projects.readable || !sessions.readable || !invoices.readable || !entries) return 1;
+    Billing billing(sessions.records, invoices.records, ctx.records, ctx.log);
+    billing.restore(*entries);
+    std::vector<ProjectTotal> list;
+    for (const ProjectPtr& project : projects.records) {
+        const OptText& id = project->projectID();
+        list.push_back({project.get(), id ? billing.unbilledSeconds(id->view()) : 0});
+    }
+    if (asJson) {
+        printTotalsJson(list, out, "unbilledTime");
+    } else {
+        printTotalsTable(list, out, "UNBILLED");
+    }
     return 0;
 }
 
@@ -435,7 +496,7 @@ Command parse(const std::vector<std::string>& args) {
         }
     }
     if (cmd.error.empty() && cmd.name != "dump" && cmd.name != "totals" && cmd.name != "export" &&
-        cmd.name != "invoice" && cmd.name != "report")
+        cmd.name != "invoice" && cmd.name != "report" && cmd.name != "unbilled")
         cmd.error = cmd.name.empty() ? "no command given" : "unknown command " + cmd.name;
     if (cmd.error.empty() && cmd.name == "export" && !cmd.projectID)
         cmd.error = "export needs the identifier of a project";
@@ -484,6 +545,7 @@ int runDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (cmd.name == "invoice") return invoice(cmd.folder, cmd.number, cmd.pdfPath, out, err);
     if (cmd.name == "report")
         return report(cmd.folder, {*cmd.from, *cmd.to, *cmd.by}, cmd.csv, cmd.json, out, err);
+    if (cmd.name == "unbilled") return unbilled(cmd.folder, cmd.json, out, err);
     return totals(cmd.folder, cmd.json, out, err);
 }
 

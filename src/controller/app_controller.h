@@ -12,6 +12,7 @@
 #include "controller/controller_services.h"
 #include "controller/edit_history.h"
 #include "controller/edit_steps.h"
+#include "controller/invoice_sheet_fields.h"
 #include "controller/reports.h"
 #include "controller/session_import.h"
 #include "controller/tab.h"
@@ -179,6 +180,15 @@ public:
     std::optional<std::string> createInvoiceNumber() const;
     void deleteInvoice(Sender = {});
 
+    // ---- billing (app_controller_billing.cpp; carried out by Billing)
+    // An invoice for the selected project that covers only its stored sessions no invoice covers
+    // yet; told when there are none.
+    void invoiceUnbilledTime(Sender = {});
+    // Records what the open invoice sheet shows now (today's profile, client and settings) as
+    // what its invoice was issued with.
+    void reissueInvoice(Sender = {});
+    const Billing& billing() const { return billing_; }
+
     // ---- invoice sheet
     void raiseInvoiceWindow(Sender = {});
     void endInvoiceWindow(Sender = {});
@@ -337,6 +347,24 @@ private:
     // Shows the notices kept when the last run quit on a signal, once.
     void showNoticesKeptAtQuit();
 
+    // billing
+    // `invoicesRead`: the invoices file was read, so entries of invoices not in it are gone.
+    void loadBillingFile(bool invoicesRead);
+    bool saveBillingFile();
+    // A cell billing works out; nothing for a column that is not one of them.
+    std::optional<Value> billingValue(Tab tab, std::string_view key, int row) const;
+    // Stores an edited billing cell; false for a column that is not one of them.
+    bool setBillingValue(Tab tab, const Value& value, std::string_view key, int row);
+    // The same, recording the change of state or paid day as a step of the history.
+    bool setBillingValueUndoably(Tab tab, const Value& value, const TableColumn& column, int row);
+    std::string invoiceStateText(const Invoice& invoice) const;
+    // The page of `invoice` as it would be issued now; the profile's alerts only when asked.
+    InvoiceSheetFields currentSheetFields(const Invoice& invoice, bool alertOnProfile);
+    // Printing or saving as PDF issues the invoice on the sheet, unless it was issued before.
+    void issueShownInvoice();
+    void recordSheetAsIssued();
+    void showIssuedNote();
+
     // invoice sheet
     InvoicePtr selectedInvoice() const;
     // The first profile of the profiles file, read afresh; null when there is none. An
@@ -350,6 +378,8 @@ private:
     DataStore store_;
     bool terminating_ = false;
     bool dataFilesLoaded_ = false;
+    // The invoices file was read at start-up (or was missing).
+    bool invoicesRead_ = true;
     std::vector<NotificationCenter::Token> observers_;
 
     // The four lists that are saved mark their changes (see RecordList); the sessions of this run
@@ -373,6 +403,8 @@ private:
     std::uint64_t invoiceRunTag_ = 0;
     // The writes of one cell edit (see TableColumn::continuesEdit) are one step.
     std::uint64_t cellRunTag_ = 0;
+    // What the open invoice sheet was filled with.
+    InvoiceSheetFields sheetFields_;
     std::unique_ptr<PreferenceWindowController> preferenceController_;
 
     // Concerns with classes of their own. Billing and Reports read the lists above, which are

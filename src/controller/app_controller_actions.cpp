@@ -30,6 +30,8 @@ const std::pair<std::string_view, appController::Action> kActions[] = {
     {"exportSelectedSessions:", &appController::exportSelectedSessions},
     {"exportProjectSessionsAsCSV:", &appController::exportProjectSessionsAsCSV},
     {"addInvoice:", &appController::addInvoice},
+    {"invoiceUnbilledTime:", &appController::invoiceUnbilledTime},
+    {"reissueInvoice:", &appController::reissueInvoice},
     {"deleteInvoice:", &appController::deleteInvoice},
     {"raiseInvoiceWindow:", &appController::raiseInvoiceWindow},
     {"endInvoiceWindow:", &appController::endInvoiceWindow},

@@ -96,6 +96,7 @@ void appController::loadDataFiles() {
         // The settings file is looked at once for the whole start-up load, not once per date.
         const SettingsFileBatch batch(services_.settings);
         for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) loadDataFromDisk(kind);
+        loadBillingFile(invoicesRead_);
     }
     computeTotalTime();
     outlets_ = shown;
@@ -207,6 +208,9 @@ int appController::numberOfRowsInTableView(TableView&) {
 
 Value appController::objectValueForTableColumn(TableView&, const TableColumn& column, int row) {
     const std::optional<Tab> tab = selectedTab();
+    if (tab)
+        if (std::optional<Value> billed = billingValue(*tab, column.identifier, row))
+            return *billed;
     Value value;
     visitTabList(tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
                  [&](const auto& list) {
@@ -234,6 +238,7 @@ void appController::setObjectValueForTableColumn(TableView&, const Value& value,
         setProjectClient(row, value, column);
         return;
     }
+    if (tab && setBillingValueUndoably(*tab, value, column, row)) return;
     visitTabList(
         tab, arrClients_, arrProjects_, arrSessions_, selSessions_, arrInvoices_,
         [&](const auto& list) {

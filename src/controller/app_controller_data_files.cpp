@@ -56,6 +56,7 @@ void appController::saveData(const Notification& notification) {
     logLine("Received notification(save): " + notification.description());
     store_.beginSave();
     for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) saveDataToDisk(kind);
+    saveBillingFile();
     store_.endSave();
 }
 
@@ -72,7 +73,7 @@ void appController::loadDataFromDisk(int kind) {
             if (SessionList list; store_.load(list)) setStoredSessions(std::move(list));
             break;
         case kInvoicesKind:
-            if (InvoiceList list; store_.load(list)) setInvoices(std::move(list));
+            if (InvoiceList list; (invoicesRead_ = store_.load(list))) setInvoices(std::move(list));
             break;
         default:
             break;

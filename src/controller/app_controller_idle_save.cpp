@@ -29,7 +29,7 @@ void appController::textDidChange(Sender) {
 }
 
 bool appController::hasUnsavedChanges() const {
-    return store_.hasUnsavedChanges();
+    return store_.hasUnsavedChanges() || store_.billingUnsaved(billing_.version());
 }
 
 void appController::sheetTextsIntoRecords() {

@@ -2,6 +2,7 @@
 #include "controller/controller_text.h"
 #include "controller/home_folder.h"
 #include "controller/invoice_sheet_fields.h"
+#include "controller/issued_invoice.h"
 #include "controller/read_only_list.h"
 
 namespace billable {
@@ -68,14 +69,14 @@ void appController::raiseInvoiceWindow(Sender) {
         services_.alerts.beep();
         return;
     }
-    const ProfilePtr profile = profileForSheet();
-    const int dateFormat = services_.settings.getDateFormatSetting();
-    showInvoiceSheetFields(invoiceSheetFields(*invoice, profile.get(), arrClients_, dateFormat,
-                                              services_.settings.invoiceImage()),
-                           sheet);
+    // An issued invoice shows what it was issued with, whatever changed since.
+    const auto* issued = billing_.issuedTexts(*invoice);
+    sheetFields_ = issued ? fieldsFromRecorded(*issued) : currentSheetFields(*invoice, true);
+    showInvoiceSheetFields(sheetFields_, sheet);
     // The sheet is modal, so the invoice shown is the one its texts are written back to.
     invoiceOnSheet_ = invoice;
     invoiceRunTag_ = editHistory_.newRunTag();
+    showIssuedNote();
     services_.sheets.beginSheet(
         *sheet.invoiceWindow, outlets_.mainTabView->window(),
         [this](Window& window, int returnCode) { sheetDidEnd(window, returnCode, nullptr); });
@@ -107,6 +108,8 @@ void appController::print(Sender) {
         services_.alerts.runAlertPanel(text("printFailed"),
                                        withArguments(text("printFailedMsg"), {result.error}),
                                        text("sOK"), std::nullopt, std::nullopt);
+    } else if (!result.cancelled) {
+        issueShownInvoice();
     }
 }
 
@@ -128,6 +131,8 @@ void appController::saveInvoiceAsPDF(Sender) {
         services_.alerts.runAlertPanel(text("pdfFailed"),
                                        withArguments(text("pdfFailedMsg"), {path, result.error}),
                                        text("sOK"), std::nullopt, std::nullopt);
+    } else {
+        issueShownInvoice();
     }
 }
 

@@ -104,6 +104,18 @@ void showInvoiceSheetFields(const InvoiceSheetFields& f, const InvoiceSheetOutle
     put(o.txtStartDate, f.startDate);
     put(o.txtEndDate, f.endDate);
     if (o.invoiceImageDisplay) o.invoiceImageDisplay->setImageFromFile(f.imagePath);
+    put(o.txtMyEmail, f.myEmail);
+    put(o.txtMyTaxNumber, f.myTaxNumber);
+    put(o.txtClientCountry, f.clientCountry);
+    put(o.txtDueDate, f.dueDate);
+    put(o.txtPaymentDetails, f.paymentDetails);
+    put(o.txtCurrency, f.currency);
+    put(o.txtDecimalHours, f.decimalHours);
+    put(o.txtTaxLabel, f.taxLabel);
+    put(o.txtNetTotal, f.netTotal);
+    put(o.txtTaxAmount, f.taxAmount);
+    put(o.txtGrossTotal, f.grossTotal);
+    put(o.txtAmountDue, f.amountDue);
 }
 
 }  // namespace billable

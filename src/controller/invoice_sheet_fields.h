@@ -43,6 +43,13 @@ struct InvoiceSheetOutlets {
     TextField* txtInvoiceDate = nullptr;
     TextField* txtStartDate = nullptr;
     TextField* txtEndDate = nullptr;
+    // What billing adds to the page (see InvoiceSheetFields).
+    TextField *txtMyEmail = nullptr, *txtMyTaxNumber = nullptr, *txtClientCountry = nullptr,
+              *txtDueDate = nullptr, *txtPaymentDetails = nullptr, *txtCurrency = nullptr,
+              *txtDecimalHours = nullptr, *txtTaxLabel = nullptr, *txtNetTotal = nullptr,
+              *txtTaxAmount = nullptr, *txtGrossTotal = nullptr, *txtAmountDue = nullptr;
+    // Says that the sheet shows an issued invoice as it was issued; empty for the others.
+    TextField* txtIssuedNote = nullptr;
 };
 
 struct ClientAddress {
@@ -59,6 +66,18 @@ struct InvoiceSheetFields {
         materialsTotal, deposit, totalDue, checkNumber, invoiceDate, startDate, endDate;
     // The invoice image's file; empty for none.
     std::string imagePath;
+
+    // What billing adds to the page (see invoice_page_texts.h); all empty leaves the page as it
+    // always was.
+    std::string myEmail, myTaxNumber, clientCountry, dueDate;
+    std::string paymentDetails;  // several lines
+    // Printed before every amount ("€", or the code when there is no symbol); empty for none.
+    std::string currency;
+    // The time billed in hours with two decimals ("1.02" for 1:01:07); empty without a reading.
+    std::string decimalHours;
+    // With a tax rate: "VAT 19 %", the net total (labour and materials), the tax, the gross total
+    // and what is due once the deposit is taken off. Empty without a tax rate.
+    std::string taxLabel, netTotal, taxAmount, grossTotal, amountDue;
 };
 
 // The sheet's texts for `invoice`: the business details of `profile` (empty without one), the

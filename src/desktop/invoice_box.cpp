@@ -45,6 +45,18 @@ constexpr FieldOutlet kFieldOutlets[] = {
     {&InvoiceSheetOutlets::txtInvoiceDate, InvoiceField::InvoiceDate},
     {&InvoiceSheetOutlets::txtStartDate, InvoiceField::StartDate},
     {&InvoiceSheetOutlets::txtEndDate, InvoiceField::EndDate},
+    {&InvoiceSheetOutlets::txtMyEmail, InvoiceField::MyEmail},
+    {&InvoiceSheetOutlets::txtMyTaxNumber, InvoiceField::MyTaxNumber},
+    {&InvoiceSheetOutlets::txtClientCountry, InvoiceField::ClientCountry},
+    {&InvoiceSheetOutlets::txtDueDate, InvoiceField::DueDate},
+    {&InvoiceSheetOutlets::txtPaymentDetails, InvoiceField::PaymentDetails},
+    {&InvoiceSheetOutlets::txtCurrency, InvoiceField::Currency},
+    {&InvoiceSheetOutlets::txtDecimalHours, InvoiceField::DecimalHours},
+    {&InvoiceSheetOutlets::txtTaxLabel, InvoiceField::TaxLabel},
+    {&InvoiceSheetOutlets::txtNetTotal, InvoiceField::NetTotal},
+    {&InvoiceSheetOutlets::txtTaxAmount, InvoiceField::TaxAmount},
+    {&InvoiceSheetOutlets::txtGrossTotal, InvoiceField::GrossTotal},
+    {&InvoiceSheetOutlets::txtAmountDue, InvoiceField::AmountDue},
 };
 static_assert(std::size(kFieldOutlets) == kInvoiceFieldCount);
 
@@ -177,12 +189,7 @@ int InvoiceBox::pageCount() const {
 }
 
 QString InvoiceBox::plainText() const {
-    QStringList parts;
-    for (const QString& field : data_.fields)
-        if (!field.isEmpty()) parts << field;
-    parts << data_.services.trimmed() << data_.materials.trimmed();
-    if (const QString note = invoiceCreditNote(data_); !note.isEmpty()) parts << note;
-    return parts.join(QLatin1Char('\n'));
+    return invoicePageText(data_);
 }
 
 bool InvoiceBox::paintPages(QPagedPaintDevice& device) const {

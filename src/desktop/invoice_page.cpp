@@ -75,8 +75,81 @@ QStringList textLines(const QString& text) {
 
 }  // namespace
 
+QString invoiceAmountText(const InvoicePageData& data, const QString& amount) {
+    const QString& currency = data[InvoiceField::Currency];
+    if (amount.isEmpty() || currency.isEmpty()) return amount;
+    return currency + QChar(0x00A0) + amount;
+}
+
+const QString& invoiceTotalShown(const InvoicePageData& data) {
+    return data[InvoiceField::TaxLabel].isEmpty() ? data[InvoiceField::TotalDue]
+                                                  : data[InvoiceField::AmountDue];
+}
+
+QString invoiceDepositText(const InvoicePageData& data) {
+    const QString& deposit = data[InvoiceField::Deposit];
+    const bool none = std::none_of(deposit.begin(), deposit.end(),
+                                   [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+    if (deposit.isEmpty() || none) return invoiceAmountText(data, deposit);
+    // A negative deposit is money owed back, so it adds.
+    if (deposit.startsWith(QLatin1Char('-')))
+        return QStringLiteral("+") + invoiceAmountText(data, deposit.mid(1));
+    return QChar(0x2212) + invoiceAmountText(data, deposit);
+}
+
+QString invoiceLabourText(const InvoicePageData& data) {
+    const QString& hours = data[InvoiceField::DecimalHours];
+    if (hours.isEmpty()) return {};
+    return QObject::tr("%1 h × %2").arg(hours, invoiceAmountText(data, data[InvoiceField::Rate]));
+}
+
+QString invoicePageText(const InvoicePageData& data) {
+    QStringList parts;
+    const auto add = [&](const QString& label, const QString& value) {
+        if (value.trimmed().isEmpty()) return;
+        parts << (label.isEmpty() ? value : label + QStringLiteral(": ") + value);
+    };
+    using F = InvoiceField;
+    for (F f : {F::MyName, F::MyAddress, F::MyCity, F::MyState, F::MyZip, F::MyPhone, F::MyEmail})
+        add({}, data[f]);
+    add(QObject::tr("Tax number"), data[F::MyTaxNumber]);
+    add(QObject::tr("Invoice number"), data[F::InvoiceNumber]);
+    add(QObject::tr("Date"), data[F::InvoiceDate]);
+    add(QObject::tr("Terms"), data[F::Terms]);
+    add(QObject::tr("Due date"), data[F::DueDate]);
+    add(QObject::tr("Bill to"), data[F::ClientName]);
+    for (F f : {F::ClientAddress, F::ClientCity, F::ClientState, F::ClientZip, F::ClientCountry})
+        add({}, data[f]);
+    add(QObject::tr("Project"), data[F::ProjectName]);
+    add(QObject::tr("Start date"), data[F::StartDate]);
+    add(QObject::tr("End date"), data[F::EndDate]);
+    add(QObject::tr("Approved by"), data[F::ApprovedBy]);
+    add(QObject::tr("Check number"), data[F::CheckNumber]);
+    add(QObject::tr("Services"), data.services.trimmed());
+    add(QObject::tr("Materials"), data.materials.trimmed());
+    const QString hours = data[F::DecimalHours].isEmpty()
+                              ? data[F::Hours]
+                              : QObject::tr("%1 (%2 h)").arg(data[F::Hours], data[F::DecimalHours]);
+    add(QObject::tr("Hours"), hours);
+    add(QObject::tr("Rate"), invoiceAmountText(data, data[F::Rate]));
+    const QString labour = invoiceLabourText(data);
+    add(labour.isEmpty() ? QObject::tr("Sub-total") : QObject::tr("Sub-total, %1").arg(labour),
+        invoiceAmountText(data, data[F::SubTotal]));
+    add(QObject::tr("Materials total"), invoiceAmountText(data, data[F::MaterialsTotal]));
+    if (!data[F::TaxLabel].isEmpty()) {
+        add(QObject::tr("Net total"), invoiceAmountText(data, data[F::NetTotal]));
+        add(data[F::TaxLabel], invoiceAmountText(data, data[F::TaxAmount]));
+        add(QObject::tr("Gross total"), invoiceAmountText(data, data[F::GrossTotal]));
+    }
+    add(QObject::tr("Deposit"), invoiceDepositText(data));
+    add(QObject::tr("Total due"), invoiceAmountText(data, invoiceTotalShown(data)));
+    add({}, invoiceCreditNote(data));
+    add(QObject::tr("Payment"), data[F::PaymentDetails].trimmed());
+    return parts.join(QLatin1Char('\n'));
+}
+
 QString invoiceCreditNote(const InvoicePageData& data) {
-    const QString& total = data[InvoiceField::TotalDue];
+    const QString& total = invoiceTotalShown(data);
     if (!total.startsWith(QLatin1Char('-'))) return {};
     if (std::none_of(total.begin(), total.end(),
                      [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); }))
@@ -128,6 +201,10 @@ public:
         section(QObject::tr("SERVICES"), d_.services);
         section(QObject::tr("MATERIALS"), d_.materials);
         totals();
+        if (!d_[InvoiceField::PaymentDetails].trimmed().isEmpty()) {
+            flow_ += 14.0;
+            section(QObject::tr("PAYMENT"), d_[InvoiceField::PaymentDetails]);
+        }
         footers();
     }
 
@@ -228,8 +305,12 @@ private:
             4.0;
         const QString place =
             placeLine(d_[InvoiceField::MyCity], d_[InvoiceField::MyState], d_[InvoiceField::MyZip]);
-        for (const QString& line :
-             {d_[InvoiceField::MyAddress], place, d_[InvoiceField::MyPhone]}) {
+        const QString taxNumber =
+            d_[InvoiceField::MyTaxNumber].isEmpty()
+                ? QString()
+                : QObject::tr("Tax no. %1").arg(d_[InvoiceField::MyTaxNumber]);
+        for (const QString& line : {d_[InvoiceField::MyAddress], place, d_[InvoiceField::MyPhone],
+                                    d_[InvoiceField::MyEmail], taxNumber}) {
             if (line.isEmpty()) continue;
             yl += text(left_, yl, leftWidth, line, pageFont(kBodySize), kInk) + kRowGap;
         }
@@ -242,6 +323,9 @@ private:
                           {{QObject::tr("INVOICE NO."), InvoiceField::InvoiceNumber},
                            {QObject::tr("DATE"), InvoiceField::InvoiceDate},
                            {QObject::tr("TERMS"), InvoiceField::Terms}});
+        if (!d_[InvoiceField::DueDate].isEmpty())
+            yr = labelledRows(rightX, yr, rightWidth, 78.0,
+                              {{QObject::tr("DUE DATE"), InvoiceField::DueDate}});
 
         const double y = std::max(yl, yr) + 12.0;
         rule(y, kAccent, 1.5, left_, right_);
@@ -260,7 +344,8 @@ private:
               kRowGap;
         const QString place = placeLine(d_[InvoiceField::ClientCity], d_[InvoiceField::ClientState],
                                         d_[InvoiceField::ClientZip]);
-        for (const QString& line : {d_[InvoiceField::ClientAddress], place}) {
+        for (const QString& line :
+             {d_[InvoiceField::ClientAddress], place, d_[InvoiceField::ClientCountry]}) {
             if (line.isEmpty()) continue;
             yl += text(left_, yl, columnWidth, line, pageFont(kBodySize), kInk) + kRowGap;
         }
@@ -345,26 +430,39 @@ private:
     }
 
     void totals() {
-        const std::pair<QString, InvoiceField> rows[] = {
-            {QObject::tr("Hours"), InvoiceField::Hours},
-            {QObject::tr("Rate"), InvoiceField::Rate},
-            {QObject::tr("Sub-total"), InvoiceField::SubTotal},
-            {QObject::tr("Materials"), InvoiceField::MaterialsTotal},
-            {QObject::tr("Deposit"), InvoiceField::Deposit},
+        using F = InvoiceField;
+        const auto amount = [this](F field) { return invoiceAmountText(d_, d_[field]); };
+        const QString& decimal = d_[F::DecimalHours];
+        const QString labour = invoiceLabourText(d_);
+        std::vector<std::pair<QString, QString>> rows = {
+            {QObject::tr("Hours"), decimal.isEmpty()
+                                       ? d_[F::Hours]
+                                       : QObject::tr("%1 = %2 h").arg(d_[F::Hours], decimal)},
+            {QObject::tr("Rate"), amount(F::Rate)},
+            {labour.isEmpty() ? QObject::tr("Sub-total") : QObject::tr("Sub-total %1").arg(labour),
+             amount(F::SubTotal)},
+            {QObject::tr("Materials"), amount(F::MaterialsTotal)},
         };
-        const double boxWidth = std::min(250.0, width());
+        if (!d_[F::TaxLabel].isEmpty()) {
+            rows.emplace_back(QObject::tr("Net total"), amount(F::NetTotal));
+            rows.emplace_back(d_[F::TaxLabel], amount(F::TaxAmount));
+            rows.emplace_back(QObject::tr("Gross total"), amount(F::GrossTotal));
+        }
+        rows.emplace_back(QObject::tr("Deposit"), invoiceDepositText(d_));
+        const double boxWidth = std::min(300.0, width());
         const double x = right_ - boxWidth;
         const double pad = 8.0;
         const double rowHeight = 17.0;
         const double totalHeight = 26.0;
         const QString creditNote = invoiceCreditNote(d_);
         const double noteHeight = creditNote.isEmpty() ? 0.0 : 20.0;
-        const double height = rowHeight * std::size(rows) + 6.0 + totalHeight + noteHeight;
+        const double height =
+            rowHeight * static_cast<double>(rows.size()) + 6.0 + totalHeight + noteHeight;
         ensureRoom(height);
         double y = flow_;
-        for (const auto& [label, field] : rows) {
-            text(x + pad, y + 2.0, boxWidth * 0.5, label, pageFont(kBodySize), kMuted);
-            text(x + boxWidth * 0.4, y + 2.0, boxWidth * 0.6 - pad, d_[field], pageFont(kBodySize),
+        for (const auto& [label, value] : rows) {
+            text(x + pad, y + 2.0, boxWidth * 0.62, label, pageFont(kBodySize), kMuted);
+            text(x + boxWidth * 0.5, y + 2.0, boxWidth * 0.5 - pad, value, pageFont(kBodySize),
                  kInk, Qt::AlignRight);
             y += rowHeight;
             rule(y - 2.0, kRuleColor, 0.5, x, right_);
@@ -374,8 +472,9 @@ private:
         fill(QRectF(x, y, boxWidth, totalHeight), creditNote.isEmpty() ? kAccent : kCredit);
         text(x + pad, y + 6.5, boxWidth * 0.5, QObject::tr("TOTAL DUE"),
              pageFont(kEmphasisSize, true), kOnAccent);
-        text(x + boxWidth * 0.35, y + 5.5, boxWidth * 0.65 - pad, d_[InvoiceField::TotalDue],
-             pageFont(kTotalSize, true), kOnAccent, Qt::AlignRight);
+        text(x + boxWidth * 0.35, y + 5.5, boxWidth * 0.65 - pad,
+             invoiceAmountText(d_, invoiceTotalShown(d_)), pageFont(kTotalSize, true), kOnAccent,
+             Qt::AlignRight);
         flow_ = y + totalHeight;
         if (!creditNote.isEmpty()) {
             text(right_ - width(), flow_ + 5.0, width(), creditNote, pageFont(kBodySize, true),

@@ -41,8 +41,21 @@ enum class InvoiceField : int {
     InvoiceDate,
     StartDate,
     EndDate,
+    // What billing adds; all empty, the page is as it always was.
+    MyEmail,
+    MyTaxNumber,
+    ClientCountry,
+    DueDate,
+    PaymentDetails,
+    Currency,
+    DecimalHours,
+    TaxLabel,
+    NetTotal,
+    TaxAmount,
+    GrossTotal,
+    AmountDue,
 };
-inline constexpr std::size_t kInvoiceFieldCount = 25;
+inline constexpr std::size_t kInvoiceFieldCount = 37;
 
 // Everything an invoice page shows.
 struct InvoicePageData {
@@ -54,6 +67,19 @@ struct InvoicePageData {
     const QString& operator[](InvoiceField f) const { return fields[static_cast<std::size_t>(f)]; }
     QString& operator[](InvoiceField f) { return fields[static_cast<std::size_t>(f)]; }
 };
+
+// An amount of the page with the currency before it ("€ 50.00"); as it is without a currency, and
+// empty when the amount is.
+QString invoiceAmountText(const InvoicePageData& data, const QString& amount);
+// The total due the page shows: after tax when a tax rate is set, the invoice's own otherwise.
+const QString& invoiceTotalShown(const InvoicePageData& data);
+// The deposit as the deduction it is ("−100.00"); "0.00" when there is none.
+QString invoiceDepositText(const InvoicePageData& data);
+// What the labour line says of the time and the rate ("2.26 h × 50.00"); empty without a
+// decimal reading of the time.
+QString invoiceLabourText(const InvoicePageData& data);
+// Every text of the page in reading order, with its label, for assistive technology.
+QString invoicePageText(const InvoicePageData& data);
 
 // What the page says under a total due below zero (the deposit is more than the total), so that
 // it is never taken for an amount owed; empty when the total due is not negative.

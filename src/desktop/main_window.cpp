@@ -57,6 +57,7 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
     invoiceUi_->setupUi(invoiceSheet_);
     servicesText_ = std::make_unique<QtTextView>(invoiceUi_->txtServices);
     materialsText_ = std::make_unique<QtTextView>(invoiceUi_->txtMaterials);
+    issuedNote_ = std::make_unique<QtLabelField>(invoiceUi_->issuedNote);
     tabView_ = std::make_unique<QtTabView>(ui_->mainTabView, mainWindow_);
 
     setUpTables();
@@ -142,6 +143,7 @@ MainWindowOutlets MainWindow::outlets() {
     // The sheet's editors hold the two texts; the box follows them as they change.
     o.invoiceSheet.txtServices = servicesText_.get();
     o.invoiceSheet.txtMaterials = materialsText_.get();
+    o.invoiceSheet.txtIssuedNote = issuedNote_.get();
     return o;
 }
 
@@ -233,6 +235,7 @@ void MainWindow::connectButtons() {
         {ui_->deleteStoredSession, &C::deleteStoredSession},
         {ui_->exportProjectSessions, &C::exportProjectSessions},
         {ui_->addInvoice, &C::addInvoice},
+        {ui_->invoiceUnbilledTime, &C::invoiceUnbilledTime},
         {ui_->raiseInvoiceWindow, &C::raiseInvoiceWindow},
         {ui_->deleteInvoice, &C::deleteInvoice},
     };
@@ -263,6 +266,7 @@ void MainWindow::connectMenus() {
         {ui_->actionExportSessions, &C::exportProjectSessions},
         {ui_->actionExportSessionsCSV, &C::exportProjectSessionsAsCSV},
         {ui_->actionAddInvoice, &C::addInvoice},
+        {ui_->actionInvoiceUnbilledTime, &C::invoiceUnbilledTime},
         {ui_->actionOpenInvoice, &C::raiseInvoiceWindow},
         {ui_->actionDeleteInvoice, &C::deleteInvoice},
         {ui_->actionPreferences, &C::showPreferenceController},
@@ -381,6 +385,8 @@ void MainWindow::connectInvoiceSheet() {
             [this] { send(&appController::print); });
     connect(invoiceUi_->saveInvoiceAsPDF, &QPushButton::clicked, this,
             [this] { send(&appController::saveInvoiceAsPDF); });
+    connect(invoiceUi_->reissueInvoice, &QPushButton::clicked, this,
+            [this] { send(&appController::reissueInvoice); });
     connectSheetClose(invoiceSheet_, invoiceUi_->endInvoiceWindow,
                       &appController::endInvoiceWindow);
 }

@@ -6,6 +6,7 @@
 
 #include "controller/app_controller.h"
 #include "desktop/controller_data_source.h"
+#include "desktop/qt_controls.h"
 #include "desktop/qt_views.h"
 
 class QDialog;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<QtTextView> notesText_;
     std::unique_ptr<QtTextView> servicesText_;
     std::unique_ptr<QtTextView> materialsText_;
+    std::unique_ptr<QtLabelField> issuedNote_;
     SessionStatus* status_ = nullptr;
 };
 

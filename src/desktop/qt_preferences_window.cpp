@@ -61,6 +61,13 @@ PreferencesOutlets QtPreferencesWindow::loadWindow(PreferenceController& owner) 
     o.lblInvoiceImg = field(ui_->lblInvoiceImg);
     o.mdySet = button(ui_->mdySet);
     o.mdySet2 = button(ui_->mdySet2);
+    o.txtCurrencyCode = field(ui_->txtCurrencyCode);
+    o.txtCurrencySymbol = field(ui_->txtCurrencySymbol);
+    o.txtTaxName = field(ui_->txtTaxName);
+    o.txtTaxRate = field(ui_->txtTaxRate);
+    o.txtTaxNumber = field(ui_->txtTaxNumber);
+    paymentDetails_ = std::make_unique<QtTextView>(ui_->txtPaymentDetails);
+    o.txtPaymentDetails = paymentDetails_.get();
 
     QObject::connect(ui_->prefsSaveButton, &QPushButton::clicked, dialog_,
                      [&owner] { owner.saveChanges(); });

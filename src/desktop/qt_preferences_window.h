@@ -37,6 +37,7 @@ private:
     std::unique_ptr<QtWindow> window_;
     std::vector<std::unique_ptr<TextField>> fields_;
     std::vector<std::unique_ptr<Button>> buttons_;
+    std::unique_ptr<TextView> paymentDetails_;
     std::unique_ptr<TabLabels> tabs_;
 };
 

@@ -53,7 +53,7 @@ PrintResult QtPrinting::printView(View& view, const PrintMargins& margins) {
         dialog.setWindowTitle(QObject::tr("Print Invoice"));
         accepted = dialog.exec() == QDialog::Accepted;
     }
-    if (!accepted) return {};
+    if (!accepted) return {true, {}, true};
     if (!paged->paintPages(*printer_))
         return failure("The printer could not be started. Check that it is connected and on.");
     return {};

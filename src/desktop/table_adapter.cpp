@@ -221,14 +221,17 @@ QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& 
         return cellformat::stampText(value.asDate(), day, dateFormat_);
     }
     const QString text = plainText(value, dateFormat_);
-    if (spoken && !column.negativeMeans.isEmpty() && isNegativeAmount(text))
-        return text + QStringLiteral(", ") + column.negativeMeans;
+    if (spoken && warns(column, text)) return text + QStringLiteral(", ") + column.negativeMeans;
     return text;
 }
 
+bool TableAdapter::warns(const ColumnInfo& column, const QString& text) {
+    if (column.negativeMeans.isEmpty()) return false;
+    return column.warningText.isEmpty() ? isNegativeAmount(text) : text == column.warningText;
+}
+
 bool TableAdapter::showsNegative(const QModelIndex& index, const ColumnInfo& column) const {
-    return !column.negativeMeans.isEmpty() &&
-           isNegativeAmount(plainText(cellValue(index.row(), column), dateFormat_));
+    return warns(column, plainText(cellValue(index.row(), column), dateFormat_));
 }
 
 QVariant TableAdapter::editValue(const QModelIndex& index, const ColumnInfo& column) const {

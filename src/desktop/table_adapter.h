@@ -71,6 +71,8 @@ private:
     bool askable(const QModelIndex& index) const;
     Value cellValue(int row, const ColumnInfo& column) const;
     QVariant displayValue(const QModelIndex& index, const ColumnInfo& column, bool spoken) const;
+    // Whether `text` in `column` is one its warning ink is for.
+    static bool warns(const ColumnInfo& column, const QString& text);
     bool showsNegative(const QModelIndex& index, const ColumnInfo& column) const;
     using Writes = std::vector<std::pair<std::string, Value>>;
     // What storing `value` in the cell writes, in order; false with the reason (if there is one a

@@ -27,6 +27,19 @@ ColumnInfo wide(ColumnInfo column) {
 ColumnInfo date(const char* id, const char* title) {
     return {id, QString::fromUtf8(title), CellKind::Date, true, 100};
 }
+// A date worked out from others: shown, never edited.
+ColumnInfo fixedDate(const char* id, const char* title) {
+    ColumnInfo column = date(id, title);
+    column.editable = false;
+    return column;
+}
+// An invoice's state, typed as a word; "Overdue" is painted as a warning.
+ColumnInfo state(const char* id, const char* title) {
+    ColumnInfo column = text(id, title, 90);
+    column.warningText = QStringLiteral("Overdue");
+    column.negativeMeans = QStringLiteral("past its due date and not paid");
+    return column;
+}
 ColumnInfo stamp(const char* id, const char* title) {
     return {id, QString::fromUtf8(title), CellKind::TimeStamp, true, 90};
 }
@@ -66,7 +79,8 @@ ColumnList sessionColumns(bool withClock) {
                     stamp("startTime", "Start"),
                     stamp("endTime", "End"),
                     duration(),
-                    clock(withClock)};
+                    clock(withClock),
+                    computed("invoicedBy", "Invoice", 70)};
     list.push_back(button("textNotes", "Notes"));
     list.push_back(wide(text("txtNotes", "Notes text", 240)));
     return list;
@@ -96,6 +110,7 @@ const ColumnList& projects() {
         date("startDate", "Start date"),
         date("endDate", "End date"),
         computed("totalTime", "Total time (h:m:s)", 130),
+        computed("unbilledTime", "Unbilled (h:m:s)", 120),
     };
     return list;
 }
@@ -123,6 +138,9 @@ const ColumnList& invoices() {
         computedAmount("StotalDue", "Labour"),
         computedAmount("SgrandTotal", "Total due",
                        QStringLiteral("a credit: the deposit is more than the total")),
+        state("invoiceState", "State"),
+        fixedDate("dueDate", "Due"),
+        date("datePaid", "Paid on"),
     };
     return list;
 }

@@ -41,6 +41,9 @@ struct ColumnInfo {
     // What a negative value means, for a column whose negative values are painted as a warning
     // and said in words ("a credit: ..."); empty for the others.
     QString negativeMeans{};
+    // A text that is painted as a warning (and said with `negativeMeans` after it), where the
+    // warning is a word rather than a negative amount; empty for none.
+    QString warningText{};
 };
 
 using ColumnList = std::vector<ColumnInfo>;

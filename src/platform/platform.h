@@ -204,7 +204,8 @@ struct PrintMargins {
 
 struct PrintResult {
     bool ok = true;
-    std::string error;  // a sentence a person can read
+    std::string error;       // a sentence a person can read
+    bool cancelled = false;  // the person cancelled in the print dialog: nothing was printed
 };
 
 // Printing: a view through the print dialog, and the same view to a PDF file. The print settings

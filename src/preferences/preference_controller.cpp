@@ -6,6 +6,7 @@
 
 #include "controller/controller_text.h"
 #include "controller/home_folder.h"
+#include "preferences/billing_preferences.h"
 #include "storage/data_files.h"
 
 namespace billable {
@@ -242,6 +243,7 @@ void PreferenceController::loadSettings() {
     setState(outlets_.mdySet, monthFirst ? 1 : 0);
     setState(outlets_.mdySet2, monthFirst ? 0 : 1);
     show(outlets_.lblInvoiceImg, services_.settings.invoiceImage().value_or(std::string()));
+    showBillingSettings(outlets_, readBillingSettings(services_.settings));
 }
 
 bool PreferenceController::setDateFormat(std::string* error) {
@@ -268,6 +270,7 @@ void PreferenceController::saveChanges(Sender) {
     std::string error;
     note(setDateFormat(&error), error);
     note(writeSettings("invoiceImage", valueOf(outlets_.lblInvoiceImg), &error), error);
+    note(saveBillingSettings(outlets_, services_.settings, &error), error);
 
     if (arrProfiles_.empty()) arrProfiles_.push_back(Profile::create(services_.records));
     Profile& first = *arrProfiles_.front();

@@ -42,6 +42,13 @@ struct PreferencesOutlets {
     TextField* lblInvoiceImg = nullptr;
     Button* mdySet = nullptr;   // month/day/year
     Button* mdySet2 = nullptr;  // day/month/year
+    // Billing: the currency, the tax and how to pay (see billing_preferences.h).
+    TextField* txtCurrencyCode = nullptr;
+    TextField* txtCurrencySymbol = nullptr;
+    TextField* txtTaxName = nullptr;
+    TextField* txtTaxRate = nullptr;
+    TextField* txtTaxNumber = nullptr;
+    TextView* txtPaymentDetails = nullptr;
 };
 
 // The window layout "Preferences" as the platform loads and shows it.

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "storage/billing_file.h"
 #include "storage/data_files.h"
 
 namespace billable {
@@ -139,8 +140,12 @@ DataFolderLock::Attempt DataFolderLock::acquire(const std::string& folder) {
 
 int removeStaleTemporaries(const std::string& folder) {
     std::map<fs::path, std::set<std::string>> basesByFolder;
-    for (int kind = kClientsKind; kind <= kProfilesKind; ++kind) {
-        const fs::path file = fs::path(folder) / dataFileName(kind);
+    std::vector<std::string> names;
+    for (int kind = kClientsKind; kind <= kProfilesKind; ++kind)
+        names.push_back(dataFileName(kind));
+    names.push_back(kBillingFileName);
+    for (const std::string& name : names) {
+        const fs::path file = fs::path(folder) / name;
         basesByFolder[file.parent_path()].insert(file.filename().string());
         // A data file kept elsewhere through a link is written in the folder it lies in.
         std::error_code ec;

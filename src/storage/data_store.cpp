@@ -165,6 +165,74 @@ bool DataStore::hasUnsavedChanges() const {
     return false;
 }
 
+// ---- the billing file
+
+bool DataStore::loadBilling(std::vector<BillingEntry>& out) {
+    ensureFolder(folder_);
+    const std::string path = folder_ + "/" + kBillingFileName;
+    const FileRead file = readWholeFile(path);
+    // Whatever stands at the path now is what a save may replace without asking.
+    const auto noteRead = [&] { writer_.noteRead(path); };
+    if (file.status == FileRead::Status::Missing) {
+        noteRead();
+        out.clear();
+        return true;
+    }
+    LoadResult result;
+    if (file.status == FileRead::Status::Failed) {
+        result = data_files_detail::reportUnreadable(path, file, "NSFileHandleOperationException",
+                                                     file.error, log_, clock_.now());
+    } else {
+        try {
+            out = decodeBillingFile(file.bytes());
+            noteRead();
+            return true;
+        } catch (const std::exception& e) {
+            result = data_files_detail::reportUnreadable(
+                path, file, data_files_detail::exceptionName(e), e.what(), log_, clock_.now());
+        }
+    }
+    noteRead();
+    unreadable_.push_back({path, result.asidePath});
+    if (!result.asidePath) keepBillingUntouched_ = true;
+    return false;
+}
+
+SaveReport DataStore::saveBilling(std::uint64_t version,
+                                  const std::function<std::vector<BillingEntry>()>& make) {
+    SaveReport report;
+    ensureFolder(folder_);
+    report.path = folder_ + "/" + kBillingFileName;
+    const std::string& path = report.path;
+    if (keepBillingUntouched_) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && !ec) keepBillingUntouched_ = false;
+    }
+    if (keepBillingUntouched_) {
+        failed("The file " + path +
+                   " could not be read at start-up and could not be copied aside, so Billable "
+                   "leaves it untouched.",
+               report);
+        return report;
+    }
+    if (savedBilling_ == version && writer_.holdsWhatWasWritten(path)) return report;
+    const WriteOutcome result = writer_.write(path, encodeBillingFile(make()));
+    if (result.ok) savedBilling_ = version;
+    if (result.changedAside) {
+        log_.line("File changed on disk, kept aside: " + *result.changedAside);
+        report.changedAside = result.changedAside;
+    }
+    if (result.backupError) {
+        log_.line("Backup not made: " + *result.backupError);
+        if (result.ok && !backupFailureReported_) {
+            backupFailureReported_ = true;
+            report.backupFailure = result.backupError;
+        }
+    }
+    if (!result.ok) failed(result.error, report);
+    return report;
+}
+
 template bool DataStore::load(ClientList&);
 template bool DataStore::load(ProjectList&);
 template bool DataStore::load(SessionList&);

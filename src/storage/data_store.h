@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "model/record_context.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "storage/billing_file.h"
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
 #include "storage/list_encoder.h"
@@ -80,6 +82,16 @@ public:
     // Whether any of the four lists changed since its file was last written.
     bool hasUnsavedChanges() const;
 
+    // ---- the billing file ("billing.plist"), kept with the same care as the four lists
+    // Reads it. True when `out` now holds what it holds (nothing for a missing file); false when
+    // it could not be read: `out` is left as it is and the file is among unreadableFiles().
+    bool loadBilling(std::vector<BillingEntry>& out);
+    // Writes `make()` unless `version` (which moves whenever what it makes may have changed) is
+    // the one last written and the file on disk is still that one.
+    SaveReport saveBilling(std::uint64_t version,
+                           const std::function<std::vector<BillingEntry>()>& make);
+    bool billingUnsaved(std::uint64_t version) const { return savedBilling_ != version; }
+
 private:
     static constexpr std::size_t kKinds = kInvoicesKind + 1;
 
@@ -99,6 +111,10 @@ private:
     // Each kind's list encoded save after save, going on from the unchanged older records.
     std::array<ListEncoder, kKinds> encoders_;
     std::vector<std::string> lastFailures_;
+    // The billing file: left alone when it could not be read nor copied aside; the version last
+    // written.
+    bool keepBillingUntouched_ = false;
+    std::optional<std::uint64_t> savedBilling_;
     // A save has failed, and none has gone well since.
     bool inFailureRun_ = false;
     // A failed daily backup has been reported (once a run of the program).

@@ -83,14 +83,15 @@ void InvoicePageTest::eachDateAndAmountOnItsLine() {
 
     const QString lines[] = {
         // The invoice's own date: the "DATE" that is neither the start nor the end.
-        QStringLiteral("(?<!START )(?<!END )DATE +") + QRegularExpression::escape(invoiceDate),
+        QStringLiteral("(?<!START )(?<!END )(?<!DUE )DATE +") +
+            QRegularExpression::escape(invoiceDate),
         QStringLiteral("START DATE +") + QRegularExpression::escape(startDate),
         QStringLiteral("END DATE +") + QRegularExpression::escape(endDate),
-        QStringLiteral("Hours +2:15:30"),
+        QStringLiteral("Hours +2:15:30 = 2\\.26 h"),
         QStringLiteral("Rate +50\\.00"),
-        QStringLiteral("Sub-total +112\\.92"),
+        QStringLiteral("Sub-total 2\\.26 h × 50\\.00 +112\\.92"),
         QStringLiteral("Materials +20\\.50"),
-        QStringLiteral("Deposit +50\\.00"),
+        QStringLiteral("Deposit +−50\\.00"),
         QStringLiteral("TOTAL DUE +83\\.42"),
     };
     for (const QString& line : lines)

@@ -972,7 +972,7 @@ class InvoicesAgainstAnIndependentComputation(unittest.TestCase):
                       "Menu website", "1:0:1", expected["StotalDue"], expected["SgrandTotal"],
                       "11/12/25"):  # the invoice's date, day first
             self.assertIn(piece, text)
-        self.assertRegex(text, r"Sub-total\s+" + re.escape(expected["StotalDue"]))
+        self.assertRegex(text, r"Sub-total[^\n]*\s" + re.escape(expected["StotalDue"]))
         self.assertRegex(text, r"TOTAL DUE\s+" + re.escape(expected["SgrandTotal"]))
         self.assertEqual(sorted(os.listdir(self.data)), before)
         with open(settings, "rb") as f:

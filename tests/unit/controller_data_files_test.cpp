@@ -90,7 +90,8 @@ TEST_F(ControllerDataFiles, ARunOfFailedSavesIsReportedOnceAndEndsWithTheNextFul
     EXPECT_NE(app.notices.shown()[0].message.find(app.dataFolder()), std::string::npos)
         << app.notices.shown()[0].message;
     EXPECT_EQ(app.log.countPrefix("File Saved"), 0);  // no failed write is reported as saved
-    EXPECT_EQ(app.log.countPrefix("File not saved"), 8);
+    // The four lists and the billing file, at each of the two saves.
+    EXPECT_EQ(app.log.countPrefix("File not saved"), 10);
     EXPECT_EQ(c.arrClients().size(), 1u);  // the data stays in memory
 
     unblockDataFolder();

@@ -19,8 +19,8 @@ namespace {
 // 2026-12-11 10:00:00 UTC, the headless clock's start.
 constexpr Date kNow = 818676000.0;
 
-// The bytes of the four data files and the profiles file.
-using Files = std::array<std::string, 5>;
+// The bytes of the four data files, the profiles file and the billing file.
+using Files = std::array<std::string, 6>;
 
 // Which objects each list holds, in order: undo must give back the very records.
 struct Lists {
@@ -64,11 +64,11 @@ public:
 
     // Which files differ from `expected`, by name (the bytes are no help in a failure).
     std::string filesDifferingFrom(const Files& expected) const {
-        static const char* const names[] = {"clients", "projects", "sessions", "invoices",
-                                            "profiles"};
+        static const char* const names[] = {"clients",  "projects", "sessions",
+                                            "invoices", "profiles", "billing"};
         const Files now = files();
         std::string differing;
-        for (int kind = 0; kind < 5; ++kind)
+        for (int kind = 0; kind < 6; ++kind)
             if (now[kind] != expected[kind]) differing += std::string(" ") + names[kind];
         return differing;
     }
@@ -76,6 +76,7 @@ public:
     Files files() const {
         Files bytes;
         for (int kind = 0; kind < 5; ++kind) bytes[kind] = test::readFile(app.dataFile(kind));
+        bytes[5] = test::readFile(app.dataFolder() + "/billing.plist");
         return bytes;
     }
 
@@ -185,6 +186,21 @@ const UndoCase kCases[] = {
          a.selectTab(Tab::Projects);
          a.projectsView.selectRow(0);
          c.addInvoice();
+     }},
+    {"InvoiceUnbilledTime", "Invoice Unbilled Time", nullptr,
+     [](F&, appController& c, HeadlessApp& a) {
+         a.selectTab(Tab::Projects);
+         a.projectsView.selectRow(0);
+         c.invoiceUnbilledTime();
+     }},
+    {"InvoiceMarkedPaid", "Typing in Paid on",
+     [](F&, appController& c, HeadlessApp& a) {
+         a.selectTab(Tab::Projects);
+         a.projectsView.selectRow(0);
+         c.addInvoice();
+     },
+     [](F& f, appController&, HeadlessApp& a) {
+         f.type(Tab::Invoices, a.invoicesView, 1, "datePaid", "Paid on", Value::date(kNow));
      }},
     {"DeleteInvoice", "Delete Invoice 7", nullptr,
      [](F&, appController& c, HeadlessApp& a) {

@@ -708,7 +708,8 @@ TEST(DataFolderLockTest, OneHolderAtATimeAndStaleTemporariesGo) {
     EXPECT_TRUE(DataFolderLock::acquire(dir).lock);
 
     const std::vector<std::string> stale = {"sessions.hvd.tmp-4242-1", "clients.hvd.tmp-1-17",
-                                            "sessions.hvd.unreadable-20261211-143000.tmp-9-2"};
+                                            "sessions.hvd.unreadable-20261211-143000.tmp-9-2",
+                                            "billing.plist.tmp-4242-2"};
     const std::vector<std::string> kept = {"sessions.hvd", "notes.tmp-1-2", "sessions.hvd.tmp-x-1",
                                            "sessions.hvd.tmp-12"};
     for (const std::string& name : stale) test::writeFile(dir + "/" + name, "half");
@@ -716,7 +717,7 @@ TEST(DataFolderLockTest, OneHolderAtATimeAndStaleTemporariesGo) {
     fs::create_directory(dir + "/backups");
     test::writeFile(dir + "/backups/sessions.hvd.2026-12-11.tmp-5-1", "half");
     test::writeFile(dir + "/backups/sessions.hvd.2026-12-10", "whole");
-    EXPECT_EQ(removeStaleTemporaries(dir), 4);
+    EXPECT_EQ(removeStaleTemporaries(dir), 5);
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
     EXPECT_EQ(filesIn(dir + "/backups"), std::vector<std::string>{"sessions.hvd.2026-12-10"});

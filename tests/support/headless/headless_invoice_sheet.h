@@ -14,7 +14,9 @@ struct HeadlessInvoiceSheet {
         txtInvoiceNumber, txtClientName, txtClientAddress, txtClientCity, txtClientState,
         txtClientZip, txtApprovedBy, txtTerms, txtProjectName, txtHours, txtRate, txtSubTotal,
         txtMaterialsTotal, txtDeposit, txtTotalDue, txtCheckNumber, txtInvoiceDate, txtStartDate,
-        txtEndDate;
+        txtEndDate, txtIssuedNote, txtMyEmail, txtMyTaxNumber, txtClientCountry, txtDueDate,
+        txtPaymentDetails, txtCurrency, txtDecimalHours, txtTaxLabel, txtNetTotal, txtTaxAmount,
+        txtGrossTotal, txtAmountDue;
     HeadlessTextView txtServices, txtMaterials;
 
     InvoiceSheetOutlets outlets() {
@@ -49,6 +51,20 @@ struct HeadlessInvoiceSheet {
         o.txtInvoiceDate = &txtInvoiceDate;
         o.txtStartDate = &txtStartDate;
         o.txtEndDate = &txtEndDate;
+        o.txtIssuedNote = &txtIssuedNote;
+        o.txtMyEmail = &txtMyEmail;
+        o.txtMyTaxNumber = &txtMyTaxNumber;
+        o.txtClientCountry = &txtClientCountry;
+        o.txtDueDate = &txtDueDate;
+        o.txtPaymentDetails = &txtPaymentDetails;
+        o.txtCurrency = &txtCurrency;
+        o.txtDecimalHours = &txtDecimalHours;
+        o.txtTaxLabel = &txtTaxLabel;
+        o.txtNetTotal = &txtNetTotal;
+        o.txtTaxAmount = &txtTaxAmount;
+        o.txtGrossTotal = &txtGrossTotal;
+        o.txtAmountDue = &txtAmountDue;
+
         return o;
     }
 };

@@ -29,6 +29,12 @@ PreferencesOutlets HeadlessPreferencesWindow::loadWindow(PreferenceController& o
     o.lblInvoiceImg = &lblInvoiceImg;
     o.mdySet = &dateFormat.first;
     o.mdySet2 = &dateFormat.second;
+    o.txtCurrencyCode = &txtCurrencyCode;
+    o.txtCurrencySymbol = &txtCurrencySymbol;
+    o.txtTaxName = &txtTaxName;
+    o.txtTaxRate = &txtTaxRate;
+    o.txtTaxNumber = &txtTaxNumber;
+    o.txtPaymentDetails = &txtPaymentDetails;
     return o;
 }
 

@@ -29,6 +29,8 @@ public:
         txtMyEmail, txtMyContact;
     HeadlessTextField lblInvoiceImg;
     HeadlessRadioPair dateFormat;  // first: mdySet, second: mdySet2
+    HeadlessTextField txtCurrencyCode, txtCurrencySymbol, txtTaxName, txtTaxRate, txtTaxNumber;
+    HeadlessTextView txtPaymentDetails;
 
 private:
     int timesLoaded_ = 0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "storage/billing_settings.h"
+#include "storage/settings.h"
+
+namespace billable {
+
+struct PreferencesOutlets;
+
+// The billing part of the preferences window: currency, tax and payment details, kept in the
+// settings file (see storage/billing_settings.h).
+
+// Shows what the settings hold.
+void showBillingSettings(const PreferencesOutlets& outlets, const BillingSettings& settings);
+
+// Stores what the window shows. A tax rate that is no number from 0 to 100 is not stored (the
+// other values are) and is told in `error`, as is a failed write; true when everything was
+// stored.
+bool saveBillingSettings(const PreferencesOutlets& outlets, SettingsFile& settings,
+                         std::string* error);
+
+}  // namespace billable
