@@ -288,6 +288,8 @@ private:
     // Saves `list` in its file and tells the user what came of it that they should hear of.
     template <class R>
     bool saveList(const RecordList<R>& list);
+    // Tells the user what a save came to that they should hear of; whether it saved.
+    bool tellSaveReport(const SaveReport& report);
 
     // session lists
     // The all-sessions tab's list becomes the stored list again.

@@ -81,20 +81,8 @@ void appController::loadBillingFile(bool invoicesRead) {
 
 bool appController::saveBillingFile() {
     if (!dataFilesLoaded_) return false;
-    const SaveReport report =
-        store_.saveBilling(billing_.version(), [this] { return billing_.entries(); });
-    if (report.changedAside)
-        services_.notices.showNotice(
-            text("fileChanged"),
-            withArguments(text("fileChangedMsg"), {report.path, *report.changedAside}));
-    if (report.backupFailure && !terminating_)
-        services_.notices.showNotice(
-            text("backupFailed"),
-            withArguments(text("backupFailedMsg"), {report.path, *report.backupFailure}));
-    if (report.failure && !terminating_)
-        services_.notices.showNotice(text("saveFailed"),
-                                     withArguments(text("saveFailedMsg"), {*report.failure}));
-    return report.saved;
+    return tellSaveReport(
+        store_.saveBilling(billing_.version(), [this] { return billing_.entries(); }));
 }
 
 // ---- cells worked out by billing

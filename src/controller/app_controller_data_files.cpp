@@ -9,7 +9,10 @@ std::optional<std::string> appController::pathForDataFile(int kind) {
 
 template <class R>
 bool appController::saveList(const RecordList<R>& list) {
-    const SaveReport report = store_.save(list.items());
+    return tellSaveReport(store_.save(list.items()));
+}
+
+bool appController::tellSaveReport(const SaveReport& report) {
     if (report.changedAside)
         services_.notices.showNotice(
             text("fileChanged"),

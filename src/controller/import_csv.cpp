@@ -7,30 +7,13 @@
 #include <utility>
 
 #include "controller/import_dates.h"
+#include "format/plist_unicode.h"
 #include "model/time_of_day.h"
 #include "platform/clock.h"
 
 namespace billable {
 
 namespace {
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     std::string out;
@@ -53,7 +36,7 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
         } else if (code >= 0xD800 && code < 0xE000) {
             code = 0xFFFD;
         }
-        appendUtf8(out, code);
+        plist_detail::appendUtf8(static_cast<char32_t>(code), out);
     }
     return out;
 }
@@ -92,14 +75,6 @@ bool isUtf8(std::string_view text) {
         i += more + 1;
     }
     return true;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The separator the header row holds most of, outside quotes; a comma when it holds none.
@@ -160,7 +135,7 @@ std::string textOfFile(std::string_view bytes, bool* latin1) {
     if (latin1) *latin1 = true;
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) appendUtf8(text, static_cast<unsigned char>(c));
+    for (char c : bytes) plist_detail::appendUtf8(static_cast<unsigned char>(c), text);
     return text;
 }
 

@@ -9,6 +9,9 @@
 // Dates, times of day and durations as other trackers write them in their exports.
 namespace billable {
 
+// `text` without the white space around it.
+std::string_view trim(std::string_view text);
+
 struct CalendarDay {
     int year = 0;
     int month = 0;  // 1 to 12

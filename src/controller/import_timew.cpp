@@ -7,6 +7,7 @@
 
 #include "controller/import_csv.h"
 #include "controller/import_dates.h"
+#include "format/plist_unicode.h"
 #include "platform/clock.h"
 
 namespace billable {
@@ -138,22 +139,9 @@ private:
         return code;
     }
     static void append(std::string& out, unsigned code) {
+        // A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
         if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        plist_detail::appendUtf8(static_cast<char32_t>(code), out);
     }
 
     std::string_view text_;

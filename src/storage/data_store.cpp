@@ -112,6 +112,23 @@ void DataStore::failed(const std::string& error, SaveReport& report) {
     inFailureRun_ = true;
 }
 
+void DataStore::noteOutcome(const WriteOutcome& result, SaveReport& report) {
+    if (result.changedAside) {
+        log_.line("File changed on disk, kept aside: " + *result.changedAside);
+        report.changedAside = result.changedAside;
+    }
+    if (result.backupError) {
+        log_.line("Backup not made: " + *result.backupError);
+        // Reported once a run, when the save itself went well (a failed save is reported
+        // anyway); the backup is tried again at every save of the file.
+        if (result.ok && !backupFailureReported_) {
+            backupFailureReported_ = true;
+            report.backupFailure = result.backupError;
+        }
+    }
+    if (!result.ok) failed(result.error, report);
+}
+
 template <class R>
 SaveReport DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     constexpr int kind = kindOf<R>();
@@ -142,20 +159,7 @@ SaveReport DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
         return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
     });
     if (result.ok) savedChanges_[kind] = changes;
-    if (result.changedAside) {
-        log_.line("File changed on disk, kept aside: " + *result.changedAside);
-        report.changedAside = result.changedAside;
-    }
-    if (result.backupError) {
-        log_.line("Backup not made: " + *result.backupError);
-        // Reported once a run, when the save itself went well (a failed save is reported
-        // anyway); the backup is tried again at every save of the file.
-        if (result.ok && !backupFailureReported_) {
-            backupFailureReported_ = true;
-            report.backupFailure = result.backupError;
-        }
-    }
-    if (!result.ok) failed(result.error, report);
+    noteOutcome(result, report);
     return report;
 }
 
@@ -218,18 +222,7 @@ SaveReport DataStore::saveBilling(std::uint64_t version,
     if (savedBilling_ == version && writer_.holdsWhatWasWritten(path)) return report;
     const WriteOutcome result = writer_.write(path, encodeBillingFile(make()));
     if (result.ok) savedBilling_ = version;
-    if (result.changedAside) {
-        log_.line("File changed on disk, kept aside: " + *result.changedAside);
-        report.changedAside = result.changedAside;
-    }
-    if (result.backupError) {
-        log_.line("Backup not made: " + *result.backupError);
-        if (result.ok && !backupFailureReported_) {
-            backupFailureReported_ = true;
-            report.backupFailure = result.backupError;
-        }
-    }
-    if (!result.ok) failed(result.error, report);
+    noteOutcome(result, report);
     return report;
 }
 

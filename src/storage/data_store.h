@@ -96,6 +96,9 @@ private:
     static constexpr std::size_t kKinds = kInvoicesKind + 1;
 
     void failed(const std::string& error, SaveReport& report);
+    // What a write came to, logged and put into `report`: a file kept aside, a backup not made
+    // (told once a run), a failure.
+    void noteOutcome(const WriteOutcome& result, SaveReport& report);
 
     std::string folder_;
     RecordContextPtr records_;
