@@ -258,7 +258,7 @@ namespace {
 
 // The rows the all-sessions table shows for a search over N stored sessions: what each keystroke
 // in the search field costs (BM_FilterSessions: a client's name, then a month), and a click on a
-// column header (BM_SortSessions/N/0: by start, newest first, as the tab opens; /1: by project).
+// column header (BM_SortSessions/N/0: by day, newest first, as the tab opens; /1: by project).
 void BM_FilterSessions(benchmark::State& state) {
     LoadedController loaded(static_cast<std::size_t>(state.range(0)));
     const SessionList& sessions = loaded.controller().storedSessions();
@@ -275,7 +275,7 @@ void BM_SortSessions(benchmark::State& state) {
     LoadedController loaded(static_cast<std::size_t>(state.range(0)));
     const SessionList& sessions = loaded.controller().storedSessions();
     RowQuery query;
-    query.sortKey = state.range(1) == 0 ? "startTime" : "projectName";
+    query.sortKey = state.range(1) == 0 ? "sessionDate" : "projectName";
     query.descending = state.range(1) == 0;
     for (auto _ : state) benchmark::DoNotOptimize(shownSessionRows(sessions, query, kBenchNow));
 }

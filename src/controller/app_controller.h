@@ -154,6 +154,9 @@ public:
     // ---- reports (app_controller_export.cpp)
     // The hours of a period over the stored sessions, grouped (see time_report.h).
     TimeReport timeReport(const ReportRequest& request) const;
+    // The unbilled time by client, and the invoices dated in the request's days by where they
+    // stand.
+    BillingReport billingReport(const ReportRequest& request) const;
 
     // ---- running sessions (app_controller_running_sessions.cpp)
     // Every stored session that is started and not stopped, the latest started first. Kept up to

@@ -22,4 +22,8 @@ TimeReport appController::timeReport(const ReportRequest& request) const {
     return makeTimeReport(arrClients_, arrProjects_, storedSessions_, arrInvoices_, request);
 }
 
+BillingReport appController::billingReport(const ReportRequest& request) const {
+    return makeBillingReport(arrClients_, arrProjects_, arrInvoices_, billing_, request);
+}
+
 }  // namespace billable

@@ -105,15 +105,17 @@ bool inRange(const OptDate& date, const DayRange& range) {
     return date && !std::isnan(*date) && *date >= range.begin && *date < range.end;
 }
 
-// Orders `rows` by `key` (one number per row of the list), keeping the list's order among equals.
+// Orders `rows` by `key` (one number per row of the list), keeping the list's order among equals;
+// descending is the exact reverse, so among equals the row added last comes first (newest first).
 // The keys are sorted beside their rows, side by side in memory, not looked up per comparison.
 void orderByNumbers(std::vector<std::uint32_t>& rows, const std::vector<double>& key,
                     bool descending) {
     std::vector<std::pair<double, std::uint32_t>> keyed;
     keyed.reserve(rows.size());
-    for (const std::uint32_t row : rows) keyed.emplace_back(descending ? -key[row] : key[row], row);
+    for (const std::uint32_t row : rows) keyed.emplace_back(key[row], row);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (descending) std::reverse(keyed.begin(), keyed.end());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
 }
 
@@ -163,9 +165,7 @@ std::string_view textKey(const OptText& text) {
 }
 
 // "h:m:s" as seconds; anything else as no time.
-double durationKey(const OptText& text) {
-    if (!text) return kNoDate;
-    const std::string_view s = *text;
+double durationKey(std::string_view s) {
     double parts[3] = {0, 0, 0};
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
@@ -178,6 +178,10 @@ double durationKey(const OptText& text) {
         at = end + 1;
     }
     return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+double durationKey(const OptText& text) {
+    return text ? durationKey(std::string_view(*text)) : kNoDate;
 }
 
 std::vector<std::uint32_t> allRows(std::size_t count) {
@@ -374,6 +378,53 @@ std::vector<std::uint32_t> shownInvoiceRows(const InvoiceList& invoices, const R
     }
     if (!query.sortKey.empty()) sortInvoices(rows, invoices, query);
     return rows;
+}
+
+bool sortsSessionsBy(std::string_view key) {
+    static constexpr std::string_view known[] = {"projectName",     "clientName", "txtNotes",
+                                                 "sessionDate",     "startTime",  "endTime",
+                                                 "sessionDuration", "clockState", "startClock"};
+    return std::find(std::begin(known), std::end(known), key) != std::end(known);
+}
+
+bool sortsInvoicesBy(std::string_view key) {
+    static constexpr std::string_view known[] = {"invoiceNumber",  "invoiceDate",    "startDate",
+                                                 "endDate",        "totalTime",      "invoiceRate",
+                                                 "materialsTotal", "invoiceDeposit", "StotalDue",
+                                                 "SgrandTotal",    "projectName",    "clientName"};
+    return std::find(std::begin(known), std::end(known), key) != std::end(known);
+}
+
+void orderRowsByValues(std::vector<std::uint32_t>& rows, const std::vector<Value>& values,
+                       bool descending) {
+    const auto valueOf = [&](std::uint32_t row) -> const Value* {
+        return row < values.size() ? &values[row] : nullptr;
+    };
+    // Texts that all read as durations ("12:30:00") order as durations; any other text as text.
+    bool textsAreDurations = true;
+    bool anyText = false;
+    for (const std::uint32_t row : rows) {
+        const Value* v = valueOf(row);
+        if (!v || !v->isText() || v->asText().empty()) continue;
+        anyText = true;
+        if (durationKey(std::string_view(v->asText())) == kNoDate) textsAreDurations = false;
+    }
+    if (anyText && !textsAreDurations) {
+        std::vector<std::string_view> texts(values.size());
+        for (const std::uint32_t row : rows)
+            if (const Value* v = valueOf(row); v && v->isText()) texts[row] = v->asText();
+        orderByTexts(rows, texts, descending);
+        return;
+    }
+    std::vector<double> numbers(values.size(), kNoDate);
+    for (const std::uint32_t row : rows) {
+        const Value* v = valueOf(row);
+        if (!v) continue;
+        if (v->isNumber() && !std::isnan(v->asNumber())) numbers[row] = v->asNumber();
+        if (v->isDate()) numbers[row] = dateKey(v->asDate());
+        if (v->isText()) numbers[row] = durationKey(std::string_view(v->asText()));
+    }
+    orderByNumbers(rows, numbers, descending);
 }
 
 }  // namespace billable

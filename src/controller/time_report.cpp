@@ -6,7 +6,9 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "controller/billing.h"
 #include "controller/project_totals.h"
 #include "controller/row_query.h"
 #include "controller/session_export.h"
@@ -179,6 +181,73 @@ TimeReport makeTimeReport(const ClientList& clients, const ProjectList& projects
     report.totalAmount = total.amount;
     return report;
 }
+BillingReport makeBillingReport(const ClientList& clients, const ProjectList& projects,
+                                const InvoiceList& invoices, const Billing& billing,
+                                const ReportRequest& request) {
+    const ProjectTable table = projectTable(clients, projects, invoices);
+    BillingReport report;
+    std::map<std::string, Sums> byClient;
+    Sums total;
+    std::unordered_set<std::string_view> counted;
+    for (const ProjectPtr& project : projects) {
+        if (!project || !project->projectID()) continue;
+        const auto slot = table.slotOf.find(*project->projectID());
+        // A project listed twice under one identifier is counted once, as in the totals.
+        if (slot == table.slotOf.end() || !counted.insert(*project->projectID()).second) continue;
+        const std::int64_t seconds = billing.unbilledSeconds(*project->projectID());
+        if (seconds <= 0) continue;
+        const ProjectInfo& info = table.infos[slot->second];
+        add(byClient[info.clientLabel], seconds, info.rate);
+        add(total, seconds, info.rate);
+    }
+    for (const auto& [client, sums] : byClient)
+        report.unbilledByClient.push_back({client, sums.seconds, sums.amount});
+    report.unbilledSeconds = total.seconds;
+    report.unbilledAmount = total.amount;
+
+    RowQuery days;
+    days.period = Period::Custom;
+    days.from = request.from;
+    days.to = request.to;
+    const DayRange range = periodRange(days, request.from);
+    for (std::size_t i = 0; i < report.byStanding.size(); ++i)
+        report.byStanding[i].standing = static_cast<InvoiceStanding>(i);
+    for (const InvoicePtr& invoice : invoices) {
+        if (!invoice) continue;
+        const OptDate& day = invoice->invoiceDate();
+        if (!day || std::isnan(*day) || *day < range.begin || *day >= range.end) continue;
+        InvoiceStanding standing = InvoiceStanding::Draft;
+        if (billing.overdue(*invoice)) {
+            standing = InvoiceStanding::Overdue;
+        } else if (billing.state(*invoice) == InvoiceState::Issued) {
+            standing = InvoiceStanding::Issued;
+        } else if (billing.state(*invoice) == InvoiceState::Paid) {
+            standing = InvoiceStanding::Paid;
+        }
+        const double due = std::isfinite(invoice->grandTotal()) ? invoice->grandTotal() : 0.0;
+        StandingLine& line = report.byStanding[static_cast<std::size_t>(standing)];
+        ++line.invoices;
+        line.total += due;
+        ++report.invoices;
+        report.invoicedTotal += due;
+    }
+    return report;
+}
+
+std::string_view standingName(InvoiceStanding standing) {
+    switch (standing) {
+        case InvoiceStanding::Draft:
+            return "Draft";
+        case InvoiceStanding::Issued:
+            return "Issued";
+        case InvoiceStanding::Overdue:
+            return "Overdue";
+        case InvoiceStanding::Paid:
+            return "Paid";
+    }
+    return "Draft";
+}
+
 std::string timeReportCsv(const TimeReport& report) {
     std::string out;
     appendCsvField(out, "Group");

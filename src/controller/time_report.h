@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/client.h"
@@ -42,6 +44,36 @@ struct TimeReport {
 TimeReport makeTimeReport(const ClientList& clients, const ProjectList& projects,
                           const SessionList& sessions, const InvoiceList& invoices,
                           const ReportRequest& request);
+
+class Billing;
+
+// Where an invoice stands: an issued invoice past its due day unpaid is overdue.
+enum class InvoiceStanding { Draft, Issued, Overdue, Paid };
+
+struct StandingLine {
+    InvoiceStanding standing = InvoiceStanding::Draft;
+    std::size_t invoices = 0;
+    double total = 0;  // the invoices' totals due, summed
+};
+
+// What is still to bill and what was billed: the unbilled time of every client (whatever its
+// days: time not billed yet is owed whenever it was worked), and the invoices dated in the
+// report's days by where they stand.
+struct BillingReport {
+    std::vector<ReportLine> unbilledByClient;  // clients in alphabetical order
+    std::int64_t unbilledSeconds = 0;
+    std::optional<double> unbilledAmount;
+    std::array<StandingLine, 4> byStanding{};  // draft, issued, overdue, paid
+    std::size_t invoices = 0;
+    double invoicedTotal = 0;
+};
+
+BillingReport makeBillingReport(const ClientList& clients, const ProjectList& projects,
+                                const InvoiceList& invoices, const Billing& billing,
+                                const ReportRequest& request);
+
+// "Draft", "Issued", "Overdue", "Paid".
+std::string_view standingName(InvoiceStanding standing);
 
 // The report as CSV: a "Group,Hours,Amount" line, a line per group (hours with two decimals, as
 // decimalHoursText gives them; the amount with two, empty when unknown) and a "Total" line.

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "desktop/table_adapter.h"
+
 namespace billable {
 
 EmptyTableHint::EmptyTableHint(QAbstractItemView* view, QString hint)
@@ -21,7 +23,11 @@ bool EmptyTableHint::eventFilter(QObject* watched, QEvent* event) {
         QPainter painter(viewport_);
         painter.setPen(view_->palette().color(QPalette::Disabled, QPalette::Text));
         const QRect area = viewport_->rect().adjusted(24, 24, -24, -24);
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint_);
+        // Rows hidden by a search are there all the same: the hint is for an empty list.
+        const auto* adapter = qobject_cast<const TableAdapter*>(view_->model());
+        const bool filtered = adapter && adapter->sourceRowCount() > 0;
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+                         filtered ? tr("No rows match the search or the period.") : hint_);
     }
     return false;
 }

@@ -1,10 +1,14 @@
 #include "desktop/main_window.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 #include "desktop/column_widths.h"
 #include "desktop/edit_commands.h"
 #include "desktop/empty_table_hint.h"
+#include "desktop/find_bar.h"
 #include "desktop/invoice_box.h"
 #include "desktop/reports_window.h"
 #include "desktop/session_status.h"
@@ -66,6 +71,7 @@ MainWindow::MainWindow(appController& controller, const Clock& clock, SettingsFi
     connectNotesSheet();
     connectInvoiceSheet();
     setUpInvoicesTable();
+    setUpFindBars();
     connect(ui_->mainTabView, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
 
     SessionStatus::Hooks statusHooks;
@@ -401,6 +407,127 @@ void MainWindow::setUpInvoicesTable() {
         connect(open, &QShortcut::activated, this,
                 [this] { send(&appController::raiseInvoiceWindow); });
     }
+}
+
+void MainWindow::setUpFindBars() {
+    const Clock& clock = clock_;
+    const appController& controller = controller_;
+    const auto version = [&controller](RecordClass kind, const auto& list) {
+        return [&controller, kind, &list] {
+            return controller.recordContext()->marks().count(kind) + (list.size() << 40);
+        };
+    };
+    const auto sessionRows = [&clock, version](const SessionList& list) {
+        return TableAdapter::RowSource{
+            [&clock, &list](const RowQuery& query) {
+                return shownSessionRows(list, query, clock.now());
+            },
+            sortsSessionsBy, version(RecordClass::Session, list)};
+    };
+    addFindBar(Tab::Sessions, ui_->sessionsTab, table(Tab::Sessions),
+               sessionRows(controller_.arrSessions()));
+    addFindBar(Tab::AllSessions, ui_->allSessionsTab, table(Tab::AllSessions),
+               sessionRows(controller_.selSessions()));
+    const InvoiceList& invoices = controller_.arrInvoices();
+    addFindBar(Tab::Invoices, ui_->invoicesTab, table(Tab::Invoices),
+               {[&clock, &invoices](const RowQuery& query) {
+                    return shownInvoiceRows(invoices, query, clock.now());
+                },
+                sortsInvoicesBy, version(RecordClass::Invoice, invoices)});
+    for (auto& t : tables_) setUpSorting(*t);
+
+    // The stored sessions open newest first.
+    RowQuery newestFirst;
+    newestFirst.sortKey = "sessionDate";
+    newestFirst.descending = true;
+    table(Tab::AllSessions).setQuery(newestFirst);
+    ui_->allSessionsView->horizontalHeader()->setSortIndicator(
+        columns::indexOf(columns::allSessions(), newestFirst.sortKey), Qt::DescendingOrder);
+
+    connect(ui_->actionFind, &QAction::triggered, this, &MainWindow::findInFront);
+}
+
+void MainWindow::addFindBar(Tab tab, QWidget* page, QtTableView& table,
+                            TableAdapter::RowSource rows) {
+    table.adapter()->setRowSource(std::move(rows));
+    auto* bar = new FindBar(page);
+    bar->setObjectName(QStringLiteral("findBar%1").arg(tabIndex(tab)));
+    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout())) layout->insertWidget(0, bar);
+    findBars_.at(static_cast<std::size_t>(tabIndex(tab))) = bar;
+    // Tab goes from the search field through the period to the table, as they stand on screen.
+    QTableView* view = table.view();
+    QWidget::setTabOrder(view->previousInFocusChain(), bar->searchField());
+    QWidget::setTabOrder(bar->searchField(), bar->periodChoice());
+    QWidget::setTabOrder(bar->periodChoice(), bar->fromDay());
+    QWidget::setTabOrder(bar->fromDay(), bar->toDay());
+    QWidget::setTabOrder(bar->toDay(), view);
+    QtTableView* shown = &table;
+    connect(bar, &FindBar::queryChanged, this, [this, bar, shown] {
+        commitCellEditors();
+        RowQuery query = bar->query();
+        query.sortKey = shown->query().sortKey;
+        query.descending = shown->query().descending;
+        shown->setQuery(std::move(query));
+    });
+    shown->setOnQueryChanged([bar, shown] {
+        const RowQuery& query = shown->query();
+        if (query.text.empty() && query.period == Period::Any && bar->query().active())
+            bar->showEverything();
+        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
+    });
+    connect(shown->adapter(), &QAbstractItemModel::layoutChanged, bar, [bar, shown] {
+        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
+    });
+    connect(shown->adapter(), &QAbstractItemModel::modelReset, bar, [bar, shown] {
+        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
+    });
+}
+
+void MainWindow::setUpSorting(QtTableView& table) {
+    QHeaderView* header = table.view()->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    QtTableView* sorted = &table;
+    const auto showIndicator = [header, sorted] {
+        const RowQuery& query = sorted->query();
+        const int column = columns::indexOf(sorted->adapter()->columnInfo(), query.sortKey);
+        header->setSortIndicator(column, query.descending ? Qt::DescendingOrder
+                                                          : Qt::AscendingOrder);
+    };
+    connect(header, &QHeaderView::sectionClicked, this, [this, sorted, showIndicator](int section) {
+        const ColumnList& columns = sorted->adapter()->columnInfo();
+        if (section < 0 || section >= static_cast<int>(columns.size())) return;
+        const ColumnInfo& column = columns[static_cast<std::size_t>(section)];
+        if (column.kind == CellKind::Button && !column.showsClockState) {
+            showIndicator();
+            return;
+        }
+        commitCellEditors();
+        RowQuery query = sorted->query();
+        if (query.sortKey != column.identifier) {
+            query.sortKey = column.identifier;
+            query.descending = false;
+        } else if (!query.descending) {
+            query.descending = true;
+        } else {
+            query.sortKey.clear();
+            query.descending = false;
+        }
+        sorted->setQuery(std::move(query));
+        showIndicator();
+    });
+    connect(table.adapter(), &QAbstractItemModel::layoutChanged, header, showIndicator);
+}
+
+void MainWindow::findInFront() {
+    const std::optional<Tab> front = tabAt(ui_->mainTabView->currentIndex());
+    FindBar* bar = front ? findBar(*front) : nullptr;
+    if (!bar) {
+        QApplication::beep();
+        return;
+    }
+    bar->focusSearch();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

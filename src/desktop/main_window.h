@@ -22,6 +22,7 @@ class InvoiceSheet;
 
 namespace billable {
 
+class FindBar;
 class InvoiceBox;
 class ReportsWindow;
 class SessionStatus;
@@ -40,6 +41,9 @@ public:
     MainWindowOutlets outlets();
 
     QtTableView& table(Tab tab) { return *tables_.at(static_cast<std::size_t>(tabIndex(tab))); }
+    // The search and period above a table (the session tables and the invoices); none for the
+    // others.
+    FindBar* findBar(Tab tab) const { return findBars_.at(static_cast<std::size_t>(tabIndex(tab))); }
     QDialog* notesSheet() const { return notesSheet_; }
     QDialog* invoiceSheet() const { return invoiceSheet_; }
     InvoiceBox* invoiceBox() const;
@@ -91,6 +95,12 @@ private:
     void connectSheetClose(QDialog* sheet, QPushButton* closeButton, appController::Action end);
     // The invoices table opens the invoice on a double-click or Enter; typing or F2 edits a cell.
     void setUpInvoicesTable();
+    // The find bars above the session and invoice tables, and Edit > Find.
+    void setUpFindBars();
+    void addFindBar(Tab tab, QWidget* page, QtTableView& table, TableAdapter::RowSource rows);
+    // A click on a column header orders the table by it: up, down, then the list's own order.
+    void setUpSorting(QtTableView& table);
+    void findInFront();
     // Sends `action` to the controller, then refreshes the status bar.
     void send(appController::Action action, Sender sender);
     void send(appController::Action action) { send(action, Sender{this}); }
@@ -114,6 +124,7 @@ private:
     QtWindow notesWindow_;
     QtWindow invoiceWindow_;
     std::array<std::unique_ptr<QtTableView>, kTabCount> tables_;
+    std::array<FindBar*, kTabCount> findBars_{};
     std::unique_ptr<QtTabView> tabView_;
     std::unique_ptr<QtTextView> notesText_;
     std::unique_ptr<QtTextView> servicesText_;

@@ -49,11 +49,11 @@ void QtTableView::becameFront() {
 // asked for while the table waited.
 void QtTableView::reloadNow() {
     const bool wasStale = stale_;
-    const int before = adapter_->cachedRowCount();
+    const int before = adapter_->sourceRowCount();
     stale_ = false;
     adapter_->reload();
     if (!wasStale) return;
-    if (selectionAskedWhileWaiting_ || adapter_->cachedRowCount() >= before)
+    if (selectionAskedWhileWaiting_ || adapter_->sourceRowCount() >= before)
         applySelection(pendingSelection_, false);
     if (pendingScroll_) scrollRowToVisible(*pendingScroll_);
     if (pendingFocus_) applyFocus(pendingFocus_->row, pendingFocus_->column, pendingFocus_->focus);
@@ -67,7 +67,7 @@ IndexSet QtTableView::liveSelection() const {
     IndexSet rows;
     if (!view_->selectionModel()) return rows;
     for (const QModelIndex& index : view_->selectionModel()->selectedRows())
-        rows.insert(index.row());
+        if (const int row = adapter_->sourceRow(index.row()); row >= 0) rows.insert(row);
     return rows;
 }
 
@@ -75,7 +75,7 @@ int QtTableView::selectedRow() const {
     const IndexSet rows = selectedRowIndexes();
     if (rows.empty()) return -1;
     if (!stale_) {
-        const int current = view_->currentIndex().row();
+        const int current = adapter_->sourceRow(view_->currentIndex().row());
         if (rows.count(current)) return current;
     }
     return *rows.begin();
@@ -99,12 +99,13 @@ void QtTableView::selectRowIndexes(const IndexSet& rows, bool extendSelection) {
 void QtTableView::applySelection(const IndexSet& rows, bool extend) {
     QItemSelectionModel* selection = view_->selectionModel();
     if (!selection) return;
-    const int count = adapter_->cachedRowCount();
+    for (int row : rows) revealRow(row);
     const int lastColumn = adapter_->columnCount() - 1;
     QItemSelection wanted;
     int last = -1;
-    for (int row : rows) {
-        if (row < 0 || row >= count) continue;
+    for (int record : rows) {
+        const int row = adapter_->viewRow(record);
+        if (row < 0) continue;
         wanted.select(adapter_->index(row, 0), adapter_->index(row, lastColumn));
         last = row;
     }
@@ -120,7 +121,9 @@ void QtTableView::scrollRowToVisible(int row) {
         pendingScroll_ = row;
         return;
     }
-    if (row >= 0 && row < adapter_->cachedRowCount()) view_->scrollTo(adapter_->index(row, 0));
+    revealRow(row);
+    if (const int shown = adapter_->viewRow(row); shown >= 0)
+        view_->scrollTo(adapter_->index(shown, 0));
 }
 
 void QtTableView::focusCell(int row, const std::string& columnIdentifier, CellFocus focus) {
@@ -135,13 +138,31 @@ void QtTableView::focusCell(int row, const std::string& columnIdentifier, CellFo
 void QtTableView::applyFocus(int row, const std::string& columnIdentifier, CellFocus focus) {
     const int column = columns::indexOf(adapter_->columnInfo(), columnIdentifier);
     QItemSelectionModel* selection = view_->selectionModel();
-    if (!selection || column < 0 || row < 0 || row >= adapter_->cachedRowCount()) return;
-    const QModelIndex index = adapter_->index(row, column);
+    if (!selection || column < 0) return;
+    revealRow(row);
+    const int shown = adapter_->viewRow(row);
+    if (shown < 0) return;
+    const QModelIndex index = adapter_->index(shown, column);
     selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view_->scrollTo(index);
     view_->setFocus(Qt::OtherFocusReason);
     if (focus == CellFocus::Edit && (adapter_->flags(index) & Qt::ItemIsEditable))
         view_->edit(index);
+}
+
+void QtTableView::setQuery(RowQuery query) {
+    adapter_->setQuery(std::move(query));
+    if (onQueryChanged_) onQueryChanged_();
+}
+
+// A record the controller selects or shows (a row just added, say) is one the person must see:
+// a search or period that hides it is cleared; the order stays.
+void QtTableView::revealRow(int row) {
+    if (row < 0 || row >= adapter_->sourceRowCount() || adapter_->viewRow(row) >= 0) return;
+    RowQuery everything = adapter_->query();
+    everything.text.clear();
+    everything.period = Period::Any;
+    setQuery(std::move(everything));
 }
 
 void QtTableView::setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) {

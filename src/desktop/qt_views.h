@@ -49,6 +49,14 @@ public:
     void setDataCell(const std::string& columnIdentifier, ButtonCellPtr cell) override;
     ButtonCellPtr dataCell(const std::string& columnIdentifier) const override;
 
+    // The rows shown: those `query` picks, in its order. Rows are the list's own everywhere else:
+    // the selection, scrolling and focus the controller asks for, and what it is told is
+    // selected.
+    void setQuery(RowQuery query);
+    const RowQuery& query() const { return adapter_->query(); }
+    // Told after the query changed, also when a row the controller showed cleared the search.
+    void setOnQueryChanged(std::function<void()> changed) { onQueryChanged_ = std::move(changed); }
+
     QTableView* view() const { return view_; }
     TableAdapter* adapter() const { return adapter_; }
     bool waitingForFront() const { return stale_; }
@@ -60,10 +68,12 @@ private:
     IndexSet liveSelection() const;
     void applySelection(const IndexSet& rows, bool extend);
     void applyFocus(int row, const std::string& columnIdentifier, CellFocus focus);
+    void revealRow(int row);
 
     QTableView* view_;
     TableAdapter* adapter_;
     std::function<bool()> isFront_;
+    std::function<void()> onQueryChanged_;
     bool stale_ = false;
     bool selectionAskedWhileWaiting_ = false;
     IndexSet pendingSelection_;

@@ -11,9 +11,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -74,7 +76,7 @@ ReportsWindow::ReportsWindow(const appController& controller, const Clock& clock
     setObjectName(QStringLiteral("reportsWindow"));
     setWindowTitle(tr("Reports"));
     setAccessibleName(tr("Reports"));
-    resize(900, 560);
+    resize(900, 700);
     buildControls();
 }
 
@@ -147,10 +149,28 @@ void ReportsWindow::buildControls() {
     connect(png, &QPushButton::clicked, this, &ReportsWindow::exportChart);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
+    unbilled_ =
+        makeSmallTable(tr("Unbilled time by client"), {tr("Client"), tr("Hours"), tr("Amount")});
+    unbilled_->setObjectName(QStringLiteral("unbilledTable"));
+    standings_ =
+        makeSmallTable(tr("Invoices by state"), {tr("State"), tr("Invoices"), tr("Total due")});
+    standings_->setObjectName(QStringLiteral("standingTable"));
+    auto* billing = new QHBoxLayout;
+    const std::pair<QString, QTableWidget*> boxes[] = {
+        {tr("Unbilled time, whenever worked"), unbilled_},
+        {tr("Invoices dated in these days, by state"), standings_}};
+    for (const auto& [title, table] : boxes) {
+        auto* box = new QGroupBox(title, this);
+        auto* inBox = new QVBoxLayout(box);
+        inBox->addWidget(table);
+        billing->addWidget(box);
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
-    layout->addWidget(split, 1);
+    layout->addWidget(split, 3);
     layout->addWidget(summary_);
+    layout->addLayout(billing, 1);
     layout->addWidget(buttons);
 
     const auto changed = [this] { refresh(); };
@@ -221,8 +241,10 @@ void ReportsWindow::refresh() {
         to_->setDate(localDay(request_.to));
     }
     report_ = controller_.timeReport(request_);
+    billing_ = controller_.billingReport(request_);
     showTable();
     showChart();
+    showBilling();
     summary_->setText(report_.lines.empty() ? tr("No time was recorded on these days.")
                                             : tr("%n group(s), %1 hours in all.", nullptr,
                                                  static_cast<int>(report_.lines.size()))
@@ -247,6 +269,62 @@ void ReportsWindow::showTable() {
         item->setFont(bold);
         table_->setItem(row, column, item);
     }
+}
+
+QTableWidget* ReportsWindow::makeSmallTable(const QString& name, const QStringList& headers) {
+    auto* table = new QTableWidget(0, 3, this);
+    table->setAccessibleName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+namespace {
+
+// Puts `texts` into `row` of `table`, the first left, the others as figures.
+void fillRow(QTableWidget* table, int row, const QStringList& texts, bool bold) {
+    for (int column = 0; column < texts.size(); ++column) {
+        QTableWidgetItem* item = cell(texts[column], column > 0);
+        if (bold) {
+            QFont font = table->font();
+            font.setBold(true);
+            item->setFont(font);
+        }
+        table->setItem(row, column, item);
+    }
+}
+
+}  // namespace
+
+void ReportsWindow::showBilling() {
+    unbilled_->setRowCount(static_cast<int>(billing_.unbilledByClient.size()) + 1);
+    int row = 0;
+    for (const ReportLine& line : billing_.unbilledByClient)
+        fillRow(
+            unbilled_, row++,
+            {QString::fromStdString(line.label), hoursText(line.seconds), amountText(line.amount)},
+            false);
+    fillRow(unbilled_, row,
+            {tr("Total"), hoursText(billing_.unbilledSeconds), amountText(billing_.unbilledAmount)},
+            true);
+
+    const QString names[] = {tr("Draft"), tr("Issued"), tr("Overdue"), tr("Paid")};
+    standings_->setRowCount(static_cast<int>(billing_.byStanding.size()) + 1);
+    row = 0;
+    const QLocale locale;
+    for (const StandingLine& line : billing_.byStanding)
+        fillRow(standings_, row++,
+                {names[static_cast<int>(line.standing)],
+                 locale.toString(static_cast<qulonglong>(line.invoices)),
+                 QString::fromStdString(moneyText(line.total))},
+                false);
+    fillRow(standings_, row,
+            {tr("Total"), locale.toString(static_cast<qulonglong>(billing_.invoices)),
+             QString::fromStdString(moneyText(billing_.invoicedTotal))},
+            true);
 }
 
 void ReportsWindow::showChart() {

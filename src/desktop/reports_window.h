@@ -34,6 +34,10 @@ public:
     const TimeReport& report() const { return report_; }
     const ReportRequest& request() const { return request_; }
     QTableWidget* table() const { return table_; }
+    // The unbilled time by client, and the invoices of the period by where they stand.
+    const BillingReport& billingReport() const { return billing_; }
+    QTableWidget* unbilledTable() const { return unbilled_; }
+    QTableWidget* standingTable() const { return standings_; }
     QChartView* chartView() const { return chartView_; }
 
     // Writes the report as CSV, or the chart as PNG, to `path`, replacing any file there whole;
@@ -49,6 +53,9 @@ private:
     ReportRequest requestFromChoices() const;
     void showTable();
     void showChart();
+    void showBilling();
+    // A small table of three columns with a bold total line, for the billing figures.
+    QTableWidget* makeSmallTable(const QString& name, const QStringList& headers);
     void exportCsv();
     void exportChart();
 
@@ -61,8 +68,11 @@ private:
     QTableWidget* table_ = nullptr;
     QChartView* chartView_ = nullptr;
     QLabel* summary_ = nullptr;
+    QTableWidget* unbilled_ = nullptr;
+    QTableWidget* standings_ = nullptr;
     ReportRequest request_;
     TimeReport report_;
+    BillingReport billing_;
 };
 
 }  // namespace billable

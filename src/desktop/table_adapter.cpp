@@ -63,6 +63,19 @@ TableAdapter::TableAdapter(ColumnList columns, TableDataSource& source, TableVie
 
 void TableAdapter::reload() {
     const int count = std::max(0, source_.numberOfRowsInTableView(table_));
+    if (query_.active() || picked_) {
+        if (count < sourceCount_) {
+            // Rows left the list: the rows after them are other records now.
+            beginResetModel();
+            pickRows(count);
+            endResetModel();
+            return;
+        }
+        if (!pickedStill(count)) repickKeepingRecords(count);
+        if (rowCount_ > 0) emit dataChanged(index(0, 0), index(rowCount_ - 1, columnCount() - 1));
+        return;
+    }
+    sourceCount_ = count;
     if (count == rowCount_) {
         if (count > 0) emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
     } else if (count > rowCount_) {
@@ -76,6 +89,97 @@ void TableAdapter::reload() {
         rowCount_ = count;
         endResetModel();
     }
+}
+
+void TableAdapter::setQuery(RowQuery query) {
+    if (!filters()) {
+        query.text.clear();
+        query.period = Period::Any;
+    }
+    query_ = std::move(query);
+    if (isFront()) repickKeepingRecords(sourceCount_);
+}
+
+bool TableAdapter::pickedStill(int sourceCount) const {
+    return picked_ && rowSource_.version && sourceCount == sourceCount_ &&
+           pickedVersion_ == rowSource_.version() && pickedQuery_ == query_;
+}
+
+int TableAdapter::sourceRow(int viewRow) const {
+    if (viewRow < 0 || viewRow >= rowCount_) return -1;
+    return picked_ ? static_cast<int>(shown_[static_cast<std::size_t>(viewRow)]) : viewRow;
+}
+
+int TableAdapter::viewRow(int sourceRow) const {
+    if (sourceRow < 0 || sourceRow >= sourceCount_) return -1;
+    if (!picked_) return sourceRow < rowCount_ ? sourceRow : -1;
+    return static_cast<std::size_t>(sourceRow) < placeOf_.size()
+               ? placeOf_[static_cast<std::size_t>(sourceRow)]
+               : -1;
+}
+
+void TableAdapter::pickRows(int sourceCount) {
+    sourceCount_ = sourceCount;
+    shown_.clear();
+    placeOf_.clear();
+    picked_ = query_.active();
+    pickedQuery_ = query_;
+    pickedVersion_ = rowSource_.version ? rowSource_.version() : 0;
+    if (!picked_) {
+        rowCount_ = sourceCount;
+        return;
+    }
+    RowQuery picking = query_;
+    const bool orderHere =
+        !query_.sortKey.empty() && !(rowSource_.ordersBy && rowSource_.ordersBy(query_.sortKey));
+    if (orderHere) picking.sortKey.clear();
+    std::vector<std::uint32_t> rows;
+    if (rowSource_.rows) {
+        rows = rowSource_.rows(picking);
+        // The rows come from the list the count was asked of; anything past it is not shown.
+        std::erase_if(rows, [sourceCount](std::uint32_t row) {
+            return row >= static_cast<std::uint32_t>(sourceCount);
+        });
+    } else {
+        rows.resize(static_cast<std::size_t>(sourceCount));
+        for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    }
+    if (orderHere) orderByCells(rows);
+    placeOf_.assign(static_cast<std::size_t>(sourceCount), -1);
+    for (std::size_t i = 0; i < rows.size(); ++i) placeOf_[rows[i]] = static_cast<std::int32_t>(i);
+    shown_ = std::move(rows);
+    rowCount_ = static_cast<int>(shown_.size());
+}
+
+// Columns the list does not order itself (a billing state, a client's city): by what the data
+// source answers for each row picked.
+void TableAdapter::orderByCells(std::vector<std::uint32_t>& rows) const {
+    const int column = columns::indexOf(columns_, query_.sortKey);
+    if (column < 0) return;
+    const ColumnInfo& info = columns_[static_cast<std::size_t>(column)];
+    if (info.kind == CellKind::Button) return;
+    std::vector<Value> values(static_cast<std::size_t>(sourceCount_));
+    for (const std::uint32_t row : rows)
+        values[row] = source_.objectValueForTableColumn(table_, TableColumn{info.identifier},
+                                                        static_cast<int>(row));
+    orderRowsByValues(rows, values, query_.descending);
+}
+
+void TableAdapter::repickKeepingRecords(int sourceCount) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) records.push_back(sourceRow(index.row()));
+    pickRows(sourceCount);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = viewRow(records[static_cast<std::size_t>(i)]);
+        after << (row >= 0 ? createIndex(row, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void TableAdapter::setDateFormat(int setting) {
@@ -137,7 +241,8 @@ bool TableAdapter::askable(const QModelIndex& index) const {
 }
 
 Value TableAdapter::cellValue(int row, const ColumnInfo& column) const {
-    return source_.objectValueForTableColumn(table_, TableColumn{column.identifier}, row);
+    return source_.objectValueForTableColumn(table_, TableColumn{column.identifier},
+                                             sourceRow(row));
 }
 
 QString TableAdapter::buttonTitle(const ColumnInfo& column) const {
@@ -263,7 +368,8 @@ bool TableAdapter::setData(const QModelIndex& index, const QVariant& value, int 
     bool continues = false;
     for (const auto& [key, stored] : writes) {
         source_.setObjectValueForTableColumn(
-            table_, stored, TableColumn{key, column.title.toStdString(), continues}, index.row());
+            table_, stored, TableColumn{key, column.title.toStdString(), continues},
+            sourceRow(index.row()));
         continues = true;
     }
     // Other cells of the row may follow the edit (an invoice recomputes its totals).

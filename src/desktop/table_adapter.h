@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "controller/row_query.h"
 #include "desktop/table_columns.h"
 #include "desktop/table_data_source.h"
 #include "platform/platform.h"
@@ -33,11 +36,37 @@ public:
     void setFrontCheck(std::function<bool()> isFront) { isFront_ = std::move(isFront); }
     bool isFront() const { return !isFront_ || isFront_(); }
 
+    // The rows a search and a period pick from the table's list, in the order a column gives
+    // (the list's own rows, by number). A table without one only orders its rows, by the values
+    // its cells show.
+    struct RowSource {
+        std::function<std::vector<std::uint32_t>(const RowQuery&)> rows;
+        // Whether `rows` orders by the column itself; other columns are ordered here.
+        std::function<bool(std::string_view)> ordersBy;
+        // Moves whenever the list or one of its records changes: unchanged, a reload (a tab
+        // coming to the front) keeps the rows it picked.
+        std::function<std::uint64_t()> version;
+    };
+    void setRowSource(RowSource source) { rowSource_ = std::move(source); }
+    bool filters() const { return static_cast<bool>(rowSource_.rows); }
+
+    // Shows the rows `query` picks, in its order; the selection and the current cell stay on
+    // their records. Asks nothing of a table behind another tab: it is applied at the next
+    // reload.
+    void setQuery(RowQuery query);
+    const RowQuery& query() const { return query_; }
+
     // Asks the data source for the row count and shows the rows anew. Rows added at the end are
     // inserted (selection kept), a shorter list resets the model (selection dropped), the same
-    // count refreshes every cell.
+    // count refreshes every cell. Under a query the rows are picked and ordered again, and the
+    // selection stays on its records unless the list became shorter.
     void reload();
+    // The rows shown, and the rows of the list.
     int cachedRowCount() const { return rowCount_; }
+    int sourceRowCount() const { return sourceCount_; }
+    // The list's row shown in `viewRow`, and the other way round (-1 for a row not shown).
+    int sourceRow(int viewRow) const;
+    int viewRow(int sourceRow) const;
 
     void setDateFormat(int setting);
     int dateFormat() const { return dateFormat_; }
@@ -84,12 +113,32 @@ private:
     // The row's clock state ("Running, 1:05:12"), and the state itself in `state`.
     QString clockStateText(int row, int* state = nullptr) const;
     void repaintColumnLater(int column);
+    // Picks and orders the rows of the query anew, for a list of `sourceCount` rows.
+    void pickRows(int sourceCount);
+    // Whether the rows picked are still those the query picks from a list of `sourceCount` rows.
+    bool pickedStill(int sourceCount) const;
+    void orderByCells(std::vector<std::uint32_t>& rows) const;
+    // Picks the rows anew as a change of layout: persistent indexes (the selection, the current
+    // cell) follow their records.
+    void repickKeepingRecords(int sourceCount);
 
     ColumnList columns_;
     TableDataSource& source_;
     TableView& table_;
     std::function<bool()> isFront_;
     int rowCount_ = 0;
+    int sourceCount_ = 0;
+    RowSource rowSource_;
+    RowQuery query_;
+    // Under a query: the list's rows shown, in order, and for each row of the list its place
+    // (-1: not shown). Empty when every row shows in the list's order.
+    std::vector<std::uint32_t> shown_;
+    std::vector<std::int32_t> placeOf_;
+    // Whether the rows shown are those of a query (shown_ and placeOf_ hold them).
+    bool picked_ = false;
+    // The list's version and the query the rows were picked for.
+    std::uint64_t pickedVersion_ = 0;
+    RowQuery pickedQuery_;
     int dateFormat_ = 0;
     std::map<std::string, ButtonCellPtr, std::less<>> cells_;
     QString lastRefusal_;

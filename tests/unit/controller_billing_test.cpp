@@ -347,6 +347,67 @@ TEST_F(ControllerBilling, StatesAreEditedInTheTableAndOverdueFollowsFromTheDueDa
     EXPECT_EQ(cell(Tab::Invoices, kDatePaidColumn, 0), Value::date(day(2026, 12, 2)));
 }
 
+TEST_F(ControllerBilling, TheReportSumsUnbilledTimeByClientAndInvoicesByWhereTheyStand) {
+    ClientPtr acme = Client::create(c->recordContext());
+    acme->setClientID(std::string("C1"));
+    acme->setCompanyName(std::string("Acme"));
+    c->setClients({acme});
+    // P2's client is known by its name alone.
+    c->setProjects({project, makeProject(c->recordContext(), "P2", "Shop", "Bolt")});
+    store({session("s1", 3, 60, "Design"), session("s2", 4, 30, "Review"),
+           session("o1", 4, 45, "Other", "P2")});
+    c->invoiceUnbilledTime();  // P1's 1:30 billed, dated today (11 December)
+    setCell(Tab::Invoices, "invoiceRate", 0, Value::text("60"));
+    store({session("s3", 5, 15, "Fixes")});
+
+    InvoicePtr overdue = Invoice::create(c->recordContext());
+    overdue->setInvoiceNumber(std::string("2"));
+    overdue->setInvoiceDate(day(2026, 11, 1));
+    InvoicePtr paid = Invoice::create(c->recordContext());
+    paid->setInvoiceNumber(std::string("3"));
+    paid->setInvoiceDate(day(2026, 12, 1));
+    InvoiceList invoices = c->arrInvoices();
+    invoices.push_back(overdue);
+    invoices.push_back(paid);
+    c->setInvoices(invoices);
+    // No time on these two: their totals are their materials.
+    setCell(Tab::Invoices, "materialsTotal", 1, Value::text("40"));
+    setCell(Tab::Invoices, "materialsTotal", 2, Value::text("25.50"));
+    setCell(Tab::Invoices, kStateColumn, 1, Value::text("issued"));
+    setCell(Tab::Invoices, kStateColumn, 2, Value::text("paid"));
+
+    ReportRequest all{day(2026, 11, 1), day(2026, 12, 31), ReportGroup::Client};
+    const BillingReport report = c->billingReport(all);
+    ASSERT_EQ(report.unbilledByClient.size(), 2u);
+    EXPECT_EQ(report.unbilledByClient[0].label, "Acme");
+    EXPECT_EQ(report.unbilledByClient[0].seconds, 15 * 60);
+    EXPECT_EQ(report.unbilledByClient[0].amount, 15.0);  // at the rate of P1's latest invoice
+    EXPECT_EQ(report.unbilledByClient[1].label, "Bolt");
+    EXPECT_EQ(report.unbilledByClient[1].seconds, 45 * 60);
+    EXPECT_FALSE(report.unbilledByClient[1].amount);
+    EXPECT_EQ(report.unbilledSeconds, 60 * 60);
+
+    const auto standing = [&](const BillingReport& r, InvoiceStanding s) {
+        return r.byStanding[static_cast<std::size_t>(s)];
+    };
+    EXPECT_EQ(standing(report, InvoiceStanding::Draft).invoices, 1u);
+    EXPECT_DOUBLE_EQ(standing(report, InvoiceStanding::Draft).total, 90.0);
+    EXPECT_EQ(standing(report, InvoiceStanding::Issued).invoices, 0u);
+    EXPECT_EQ(standing(report, InvoiceStanding::Overdue).invoices, 1u);
+    EXPECT_DOUBLE_EQ(standing(report, InvoiceStanding::Overdue).total, 40.0);
+    EXPECT_EQ(standing(report, InvoiceStanding::Paid).invoices, 1u);
+    EXPECT_DOUBLE_EQ(standing(report, InvoiceStanding::Paid).total, 25.5);
+    EXPECT_EQ(report.invoices, 3u);
+    EXPECT_DOUBLE_EQ(report.invoicedTotal, 155.5);
+
+    // The invoices counted are those dated in the days asked for; unbilled time is all of it.
+    const BillingReport november =
+        c->billingReport({day(2026, 11, 1), day(2026, 11, 30), ReportGroup::Client});
+    EXPECT_EQ(november.invoices, 1u);
+    EXPECT_EQ(standing(november, InvoiceStanding::Overdue).invoices, 1u);
+    EXPECT_EQ(november.unbilledSeconds, 60 * 60);
+}
+
 // An invoice for client C1 ("1 Old Street") on the invoices tab, selected.
 class IssuedInvoices : public ControllerBilling {
 protected:

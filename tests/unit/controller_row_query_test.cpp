@@ -121,13 +121,13 @@ TEST_F(RowQueryTest, EveryColumnSortsByWhatItShows) {
     };
     const Case cases[] = {
         {"projectName", false, {1, 3, 0, 2}},  // case ignored, equals stay in list order
-        {"projectName", true, {2, 0, 1, 3}},
+        {"projectName", true, {2, 0, 3, 1}},   // the exact reverse: equals newest first
         {"clientName", false, {1, 2, 3, 0}},
         {"txtNotes", false, {3, 1, 0, 2}},
         {"sessionDate", false, {1, 0, 3, 2}},
-        {"sessionDate", true, {2, 0, 3, 1}},
+        {"sessionDate", true, {2, 3, 0, 1}},
         {"startTime", false, {3, 1, 0, 2}},  // no start first
-        {"endTime", true, {0, 1, 2, 3}},
+        {"endTime", true, {0, 1, 3, 2}},
         {"sessionDuration", false, {3, 2, 0, 1}},  // 1 h running, 9 h, 10 h
         {"clockState", false, {3, 2, 0, 1}},       // not started, running, finished
         {"unknownColumn", false, {0, 1, 2, 3}},
@@ -185,6 +185,47 @@ TEST_F(RowQueryTest, InvoicesSortNumbersAmountsAndDurationsAsSuch) {
     search.text = "site";
     search.period = Period::ThisMonth;
     EXPECT_EQ(shownInvoiceRows(invoices, search, kNow), (Rows{0, 2}));
+}
+
+// The columns the lists do not order themselves (billing states, clients and projects) are
+// ordered by what their cells show.
+TEST(RowOrderByValues, NumbersDatesDurationsAndTextsOrderAsWhatTheyAre) {
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+        bool descending;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"numbers, none first",
+         {Value::number(10), Value::number(9.5), Value(), Value::number(-1)},
+         false,
+         {2, 3, 1, 0}},
+        {"dates", {Value::date(300), Value::date(-5), Value::date(20)}, false, {1, 2, 0}},
+        {"durations as durations",
+         {Value::text("10:00:00"), Value::text("9:30:00"), Value::text("0:45:5"), Value::text("")},
+         false,
+         {3, 2, 1, 0}},
+        {"texts ignoring case, equals in list order",
+         {Value::text("beta"), Value::text("Alpha"), Value::text("alpha"), Value::text("10:00:00")},
+         false,
+         {3, 1, 2, 0}},
+        {"descending is the exact reverse",
+         {Value::text("b"), Value::text("a"), Value::text("B")},
+         true,
+         {2, 0, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Rows rows(k.values.size());
+        for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+        orderRowsByValues(rows, k.values, k.descending);
+        EXPECT_EQ(rows, k.rows);
+    }
+    // Only the rows given are ordered (a search may have left out others).
+    Rows some{2, 0};
+    orderRowsByValues(some, {Value::number(3), Value::number(1), Value::number(2)}, false);
+    EXPECT_EQ(some, (Rows{2, 0}));
 }
 
 }  // namespace
