@@ -102,9 +102,8 @@ RowQuery FindBar::query() const {
     RowQuery query;
     query.text = search_->text().trimmed().toStdString();
     const int choice = period_->currentIndex();
-    query.period = choice >= 0 && choice < static_cast<int>(std::size(kPeriods))
-                       ? kPeriods[choice]
-                       : Period::Any;
+    query.period = choice >= 0 && choice < static_cast<int>(std::size(kPeriods)) ? kPeriods[choice]
+                                                                                 : Period::Any;
     if (query.period == Period::Custom) {
         QDate first = from_->date();
         QDate last = to_->date();

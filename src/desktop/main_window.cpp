@@ -418,11 +418,10 @@ void MainWindow::setUpFindBars() {
         };
     };
     const auto sessionRows = [&clock, version](const SessionList& list) {
-        return TableAdapter::RowSource{
-            [&clock, &list](const RowQuery& query) {
-                return shownSessionRows(list, query, clock.now());
-            },
-            sortsSessionsBy, version(RecordClass::Session, list)};
+        return TableAdapter::RowSource{[&clock, &list](const RowQuery& query) {
+                                           return shownSessionRows(list, query, clock.now());
+                                       },
+                                       sortsSessionsBy, version(RecordClass::Session, list)};
     };
     addFindBar(Tab::Sessions, ui_->sessionsTab, table(Tab::Sessions),
                sessionRows(controller_.arrSessions()));
@@ -492,8 +491,8 @@ void MainWindow::setUpSorting(QtTableView& table) {
     const auto showIndicator = [header, sorted] {
         const RowQuery& query = sorted->query();
         const int column = columns::indexOf(sorted->adapter()->columnInfo(), query.sortKey);
-        header->setSortIndicator(column, query.descending ? Qt::DescendingOrder
-                                                          : Qt::AscendingOrder);
+        header->setSortIndicator(column,
+                                 query.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     };
     connect(header, &QHeaderView::sectionClicked, this, [this, sorted, showIndicator](int section) {
         const ColumnList& columns = sorted->adapter()->columnInfo();

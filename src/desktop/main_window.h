@@ -43,7 +43,9 @@ public:
     QtTableView& table(Tab tab) { return *tables_.at(static_cast<std::size_t>(tabIndex(tab))); }
     // The search and period above a table (the session tables and the invoices); none for the
     // others.
-    FindBar* findBar(Tab tab) const { return findBars_.at(static_cast<std::size_t>(tabIndex(tab))); }
+    FindBar* findBar(Tab tab) const {
+        return findBars_.at(static_cast<std::size_t>(tabIndex(tab)));
+    }
     QDialog* notesSheet() const { return notesSheet_; }
     QDialog* invoiceSheet() const { return invoiceSheet_; }
     InvoiceBox* invoiceBox() const;

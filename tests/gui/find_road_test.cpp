@@ -89,8 +89,8 @@ void FindRoadTest::importFindAndReport() {
     QVERIFY(pressShortcut(t, QKeyCombination(Qt::ControlModifier, Qt::Key_4)));
     QTableView* all = t.tableOf(Tab::AllSessions);
     QTRY_COMPARE(all->model()->rowCount(), 6);
-    QCOMPARE(shownNotes(all), (QStringList{"звонок", "late deploy", "checkout", "fixes", "menu",
-                                           "wireframes"}));
+    QCOMPARE(shownNotes(all),
+             (QStringList{"звонок", "late deploy", "checkout", "fixes", "menu", "wireframes"}));
     QCOMPARE(all->horizontalHeader()->sortIndicatorSection(),
              columns::indexOf(columns::allSessions(), "sessionDate"));
 
