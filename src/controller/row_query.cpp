@@ -23,10 +23,19 @@ char folded(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string foldedText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = folded(c);
-    return out;
+// The words of a search, folded: each must be found in one of a row's texts ("acme 2024-03").
+std::vector<std::string> foldedWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+        std::string& word = words.emplace_back(text.substr(start, end - start));
+        for (char& c : word) c = folded(c);
+        at = end;
+    }
+    return words;
 }
 
 // Whether `haystack` holds `needle` (already folded), ignoring the case of Latin letters. Runs
@@ -340,7 +349,7 @@ std::vector<std::uint32_t> shownSessionRows(const SessionList& sessions, const R
     if (query.text.empty() && query.period == Period::Any) {
         rows = allRows(sessions.size());
     } else {
-        const std::string needle = foldedText(query.text);
+        const std::vector<std::string> words = foldedWords(query.text);
         const bool anyDay = query.period == Period::Any;
         const DayRange range = periodRange(query, now);
         DayTexts days;
@@ -348,11 +357,14 @@ std::vector<std::uint32_t> shownSessionRows(const SessionList& sessions, const R
         for (std::size_t i = 0; i < sessions.size(); ++i) {
             const Session* s = sessions[i].get();
             if (!s || (!anyDay && !inRange(s->sessionDate(), range))) continue;
-            const bool found = needle.empty() || holds(s->projectName(), needle) ||
-                               holds(s->clientName(), needle) || holds(s->txtNotes(), needle) ||
-                               (s->sessionDate() && !std::isnan(*s->sessionDate()) &&
-                                holds(days.of(*s->sessionDate()), needle));
-            if (found) rows.push_back(static_cast<std::uint32_t>(i));
+            const auto found = [&](std::string_view word) {
+                return holds(s->projectName(), word) || holds(s->clientName(), word) ||
+                       holds(s->txtNotes(), word) ||
+                       (s->sessionDate() && !std::isnan(*s->sessionDate()) &&
+                        holds(days.of(*s->sessionDate()), word));
+            };
+            if (std::all_of(words.begin(), words.end(), found))
+                rows.push_back(static_cast<std::uint32_t>(i));
         }
     }
     if (!query.sortKey.empty()) sortSessions(rows, sessions, query, now);
@@ -362,7 +374,7 @@ std::vector<std::uint32_t> shownSessionRows(const SessionList& sessions, const R
 std::vector<std::uint32_t> shownInvoiceRows(const InvoiceList& invoices, const RowQuery& query,
                                             Date now) {
     std::vector<std::uint32_t> rows;
-    const std::string needle = foldedText(query.text);
+    const std::vector<std::string> words = foldedWords(query.text);
     const bool anyDay = query.period == Period::Any;
     const DayRange range = periodRange(query, now);
     DayTexts days;
@@ -370,11 +382,13 @@ std::vector<std::uint32_t> shownInvoiceRows(const InvoiceList& invoices, const R
         const Invoice* invoice = invoices[i].get();
         if (!invoice || (!anyDay && !inRange(invoice->invoiceDate(), range))) continue;
         const OptDate& day = invoice->invoiceDate();
-        const bool found = needle.empty() || holds(invoice->invoiceNumber(), needle) ||
-                           holds(invoice->projectName(), needle) ||
-                           holds(invoice->clientName(), needle) ||
-                           (day && !std::isnan(*day) && holds(days.of(*day), needle));
-        if (found) rows.push_back(static_cast<std::uint32_t>(i));
+        const auto found = [&](std::string_view word) {
+            return holds(invoice->invoiceNumber(), word) || holds(invoice->projectName(), word) ||
+                   holds(invoice->clientName(), word) ||
+                   (day && !std::isnan(*day) && holds(days.of(*day), word));
+        };
+        if (std::all_of(words.begin(), words.end(), found))
+            rows.push_back(static_cast<std::uint32_t>(i));
     }
     if (!query.sortKey.empty()) sortInvoices(rows, invoices, query);
     return rows;

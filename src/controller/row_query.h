@@ -19,7 +19,8 @@ enum class Period { Any, ThisWeek, LastWeek, ThisMonth, LastMonth, ThisYear, Cus
 
 struct RowQuery {
     // Found, ignoring case (of Latin letters), in the project, client and notes texts or in the
-    // day as "2024-03-31" (so "2024-03" finds a month).
+    // day as "2024-03-31" (so "2024-03" finds a month); of several words, each is found in one of
+    // them ("acme 2024-03": Acme's sessions of March 2024).
     std::string text;
     Period period = Period::Any;
     // The days of a custom period: local midnights, `to` included.

@@ -76,7 +76,7 @@ ReportsWindow::ReportsWindow(const appController& controller, const Clock& clock
     setObjectName(QStringLiteral("reportsWindow"));
     setWindowTitle(tr("Reports"));
     setAccessibleName(tr("Reports"));
-    resize(900, 700);
+    resize(900, 760);
     buildControls();
 }
 
@@ -170,7 +170,7 @@ void ReportsWindow::buildControls() {
     layout->addLayout(choices);
     layout->addWidget(split, 3);
     layout->addWidget(summary_);
-    layout->addLayout(billing, 1);
+    layout->addLayout(billing, 2);
     layout->addWidget(buttons);
 
     const auto changed = [this] { refresh(); };

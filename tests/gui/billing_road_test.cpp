@@ -102,13 +102,13 @@ void BillingRoadTest::unbilledTimeIssuedInvoicesAndStates() {
     QCOMPARE(t.child<QPushButton>("invoiceUnbilledTime")->accessibleName(),
              QString("Invoice Unbilled Time"));
 
-    // The stored sessions name the invoice that covers each.
+    // The stored sessions (newest first) name the invoice that covers each.
     tabs->setCurrentIndex(tabIndex(Tab::AllSessions));
     QTableView* all = t.tableOf(Tab::AllSessions);
     QCOMPARE(all->model()->rowCount(), 3);
-    QCOMPARE(cellText(all, 0, columns::allSessions(), "invoicedBy"), QString("1"));
+    QCOMPARE(cellText(all, 0, columns::allSessions(), "invoicedBy"), QString("2"));
     QCOMPARE(cellText(all, 1, columns::allSessions(), "invoicedBy"), QString("1"));
-    QCOMPARE(cellText(all, 2, columns::allSessions(), "invoicedBy"), QString("2"));
+    QCOMPARE(cellText(all, 2, columns::allSessions(), "invoicedBy"), QString("1"));
 
     // The first invoice, with a rate, saved as a PDF: that issues it.
     tabs->setCurrentIndex(tabIndex(Tab::Invoices));

@@ -91,6 +91,7 @@ class TableAdapterTest : public QObject {
 private slots:
     void modelStaysConsistentThroughReloads();
     void rowCountIsAskedOncePerReload();
+    void queriesKeepTheSelectionOnItsRecords();
     void cellsShowByKind_data();
     void cellsShowByKind();
     void endStampsSayTheirDay_data();
@@ -139,6 +140,82 @@ void TableAdapterTest::rowCountIsAskedOncePerReload() {
     QCOMPARE(t.source.countQueries, 1);
     t.table.reloadData();
     QCOMPARE(t.source.countQueries, 2);
+}
+
+// Rows a search picks and a header orders: cells, edits and the selection speak of the list's own
+// rows, and the selection follows its record through every new order; a record the controller
+// selects that the search hides clears the search.
+void TableAdapterTest::queriesKeepTheSelectionOnItsRecords() {
+    SessionTable t;
+    QAbstractItemModelTester tester(&t.adapter(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const Date day = localMoment(11, 0, 0, 0);
+    for (const char* name : {"e", "d", "c", "b", "a"})
+        t.source.rows.push_back(sessionRow(name, day, {}, {}));
+    // The list picks by project name; the order is left to the adapter (by the cells).
+    t.adapter().setRowSource({[&t](const RowQuery& query) {
+                                  std::vector<std::uint32_t> rows;
+                                  for (std::uint32_t i = 0; i < t.source.rows.size(); ++i)
+                                      if (t.source.rows[i]["projectName"].asText().str().find(
+                                              query.text) != std::string::npos)
+                                          rows.push_back(i);
+                                  return rows;
+                              },
+                              {},
+                              {}});
+    t.table.reloadData();
+    t.table.selectRowIndexes({1}, false);  // "d"
+    const auto shown = [&t] {
+        QStringList names;
+        for (int row = 0; row < t.adapter().rowCount(); ++row)
+            names << t.cell(row, "projectName").data().toString();
+        return names;
+    };
+
+    RowQuery byName;
+    byName.sortKey = "projectName";
+    t.table.setQuery(byName);
+    QCOMPARE(shown(), (QStringList{"a", "b", "c", "d", "e"}));
+    QCOMPARE(t.table.selectedRowIndexes(), IndexSet{1});
+    QCOMPARE(t.view.selectionModel()->selectedRows().value(0).row(), 3);
+    QVERIFY(t.adapter().setData(t.cell(0, "projectName"), QString("a2"), Qt::EditRole));
+    QCOMPARE(std::get<2>(t.source.writes.back()), 4);
+
+    byName.descending = true;
+    t.table.setQuery(byName);
+    QCOMPARE(shown(), (QStringList{"e", "d", "c", "b", "a2"}));
+    QCOMPARE(t.table.selectedRow(), 1);
+
+    // A row added to the list takes its place in the order; the selection stays.
+    t.source.rows.push_back(sessionRow("f", day, {}, {}));
+    t.table.reloadData();
+    QCOMPARE(shown(), (QStringList{"f", "e", "d", "c", "b", "a2"}));
+    QCOMPARE(t.table.selectedRowIndexes(), IndexSet{1});
+
+    // Searched away, the selected record is no longer selected; selecting a hidden record clears
+    // the search and keeps the order.
+    RowQuery search = byName;
+    search.text = "e";
+    t.table.setQuery(search);
+    QCOMPARE(shown(), (QStringList{"e"}));
+    QVERIFY(t.table.selectedRowIndexes().empty());
+    t.table.selectRowIndexes({2}, false);
+    QCOMPARE(t.table.query().text, std::string());
+    QCOMPARE(t.table.query().sortKey, std::string("projectName"));
+    QCOMPARE(shown().size(), qsizetype{6});
+    QCOMPARE(t.table.selectedRowIndexes(), IndexSet{2});
+    QCOMPARE(t.view.selectionModel()->selectedRows().value(0).data().toString(), QString("c"));
+
+    // A shorter list: the rows are picked anew and the selection dropped, as without a query.
+    t.source.rows.erase(t.source.rows.begin());
+    t.table.reloadData();
+    QCOMPARE(shown(), (QStringList{"f", "d", "c", "b", "a2"}));
+    QVERIFY(t.table.selectedRowIndexes().empty());
+
+    // Back to the list's own order.
+    t.table.setQuery({});
+    QCOMPARE(shown(), (QStringList{"d", "c", "b", "a2", "f"}));
+    QCOMPARE(t.adapter().sourceRow(4), 4);
 }
 
 void TableAdapterTest::cellsShowByKind_data() {

@@ -49,9 +49,21 @@ TEST_F(RowQueryTest, TheSearchFindsProjectClientNotesAndDayIgnoringCase) {
         Rows rows;
     };
     const Case cases[] = {
-        {"", {0, 1, 2, 3}}, {"acme", {0, 2}},    {"ACME LTD", {0, 2}},    {"shop", {1}},
-        {"LOGIN", {0}},     {"2026-03", {0, 1}}, {"2026-03-28", {1}},     {"2025", {2}},
-        {"Ñandú", {3}},     {"ünïcode", {3}},    {"nothing like it", {}},
+        {"", {0, 1, 2, 3}},
+        {"acme", {0, 2}},
+        {"ACME LTD", {0, 2}},
+        {"shop", {1}},
+        {"LOGIN", {0}},
+        {"2026-03", {0, 1}},
+        {"2026-03-28", {1}},
+        {"2025", {2}},
+        {"Ñandú", {3}},
+        {"ünïcode", {3}},
+        {"nothing like it", {}},
+        // Each word found somewhere in the row.
+        {"acme 2026-03", {0}},
+        {"  bug   website ", {0}},
+        {"acme bolt", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -185,6 +197,8 @@ TEST_F(RowQueryTest, InvoicesSortNumbersAmountsAndDurationsAsSuch) {
     search.text = "site";
     search.period = Period::ThisMonth;
     EXPECT_EQ(shownInvoiceRows(invoices, search, kNow), (Rows{0, 2}));
+    search.text = "acme 11";  // the words of the project and of the number
+    EXPECT_EQ(shownInvoiceRows(invoices, search, kNow), (Rows{2}));
 }
 
 // The columns the lists do not order themselves (billing states, clients and projects) are
