@@ -2,7 +2,7 @@
 // nothing opens them (the pages are missing, or no browser is set), an alert says where they are.
 #include <QAction>
 #include <QDesktopServices>
-#include <QMenuBar>
+#include <QScopeGuard>
 
 #include "gui/gui_test_support.h"
 
@@ -46,6 +46,7 @@ void HelpRoadTest::missingPagesAreToldWithTheirPath() {
     QVERIFY(t.showAndActivate());
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
+    const auto unsetHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
 
     QString title;
     QString message;
@@ -71,7 +72,6 @@ void HelpRoadTest::missingPagesAreToldWithTheirPath() {
     t.child<QAction>("actionHomePage")->trigger();
     QTRY_VERIFY(!title.isEmpty());
     QVERIFY2(message.contains(pages), qPrintable(message));
-    QDesktopServices::unsetUrlHandler("file");
     QVERIFY(recorder.opened.isEmpty());
     QVERIFY(visibleBox("alertPanel") == nullptr);
 }
