@@ -2,6 +2,7 @@
 // from its build folder.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "storage/help_folder.h"
@@ -17,6 +18,10 @@ struct HelpFolderCase {
     const char* buildTreePages;
     const char* expected;
 };
+
+void PrintTo(const HelpFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HelpFolder : public testing::TestWithParam<HelpFolderCase> {};
 
