@@ -12,6 +12,8 @@ packages=(
   python3 xvfb xauth xdotool fonts-dejavu-core
   poppler-utils
   clang libclang-rt-14-dev  # libFuzzer, for the fuzz preset
+  librsvg2-bin  # rsvg-convert draws the PNG icons from the SVG
+  dpkg-dev lintian appstream desktop-file-utils file man-db  # the Debian package and its checks
 )
 
 missing=()

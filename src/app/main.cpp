@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Billable"));
     QApplication::setApplicationDisplayName(QStringLiteral("Billable"));
     QApplication::setOrganizationName(QStringLiteral("Deziriri_RIR"));
-    QApplication::setDesktopFileName(QStringLiteral("billable"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.billable.Billable"));
 
     const std::string folder = billable::defaultDataFolder();
     billable::DataFolderLock::Attempt attempt = billable::DataFolderLock::acquire(folder);

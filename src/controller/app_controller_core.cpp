@@ -1,3 +1,5 @@
+#include <QString>
+#include <QUrl>
 #include <filesystem>
 #include <type_traits>
 #include <utility>
@@ -35,6 +37,19 @@ private:
 };
 
 constexpr const char* kHelpPagePath = "/helpFiles/Virivevir_uded/help_frameset.htm";
+
+// Has the desktop open `address`; when nothing opens it, says so with the file's path (the
+// address, for one that is not a file), so that the person can open it by hand.
+void openOrTell(ControllerServices& services, const std::string& address, std::string_view titleKey,
+                std::string_view messageKey) {
+    if (services.workspace.openURL(address)) return;
+    const QUrl url(QString::fromStdString(address));
+    const std::string where = url.isLocalFile() ? url.toLocalFile().toStdString() : address;
+    services.alerts.runAlertPanel(services.strings.text(titleKey),
+                                  withArguments(services.strings.text(messageKey), {where}),
+                                  services.strings.text("sOK"), std::nullopt, std::nullopt,
+                                  AlertStyle{1, AlertKind::Information});
+}
 
 // Candidates drawn at random before the identifier search turns methodical.
 constexpr int kRandomIdentifierAttempts = 1000;
@@ -370,18 +385,21 @@ bool appController::retryFailedSaveBeforeQuitting() {
 }
 
 void appController::openVelmoraSite(Sender) {
-    services_.workspace.openURL(services_.siteRoot);
+    openOrTell(services_, services_.siteRoot, "helpNotOpened", "helpNotOpenedMsg");
 }
 
 void appController::appHelpLink(Sender) {
     std::string root = services_.siteRoot;
     while (!root.empty() && root.back() == '/') root.pop_back();
-    services_.workspace.openURL(root + kHelpPagePath);
+    openOrTell(services_, root + kHelpPagePath, "helpNotOpened", "helpNotOpenedMsg");
 }
 
 void appController::openDataFolder(Sender) {
     ensureFolder(services_.dataFolder);
-    services_.workspace.openURL("file://" + services_.dataFolder);
+    openOrTell(
+        services_,
+        QUrl::fromLocalFile(QString::fromStdString(services_.dataFolder)).toString().toStdString(),
+        "folderNotOpened", "folderNotOpenedMsg");
 }
 
 void appController::windowDidShow() {

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -15,6 +14,7 @@
 #include "platform/strings_table.h"
 #include "preferences/preference_controller.h"
 #include "storage/data_files.h"
+#include "storage/help_folder.h"
 #include "storage/kept_notices.h"
 
 namespace billable {
@@ -33,17 +33,17 @@ std::string orDefault(const std::string& value, std::string (*fallback)()) {
 
 }  // namespace
 
+// Those installed with the application, or the source tree's when it runs from its build folder.
 std::string DesktopApp::installedSiteRoot() {
-    // Installed: <prefix>/bin/billable and <prefix>/share/billable/help. From the build folder:
-    // the pages in the source tree.
-    const QString installed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/billable/help");
-    QString folder = QFileInfo(installed).isDir() ? installed : QString();
+    std::string buildTreePages;
 #ifdef BILLABLE_SOURCE_HELP_DIR
-    if (folder.isEmpty()) folder = QStringLiteral(BILLABLE_SOURCE_HELP_DIR);
+    buildTreePages = BILLABLE_SOURCE_HELP_DIR;
 #endif
-    if (folder.isEmpty()) folder = installed;
-    return QUrl::fromLocalFile(QDir::cleanPath(folder)).toString().toStdString();
+    const std::string folder =
+        helpFolderFor(QCoreApplication::applicationDirPath().toStdString(), buildTreePages);
+    return QUrl::fromLocalFile(QDir::cleanPath(QString::fromStdString(folder)))
+        .toString()
+        .toStdString();
 }
 
 DesktopApp::DesktopApp(const DesktopAppOptions& options)

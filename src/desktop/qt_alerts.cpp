@@ -78,6 +78,8 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     box.setWindowTitle(qs(title));
     box.setText(qs(title));
     box.setInformativeText(qs(message));
+    // A path or a reason can be copied from the alert.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* firstButton =
         box.addButton(qs(first.value_or(std::string("OK"))), QMessageBox::AcceptRole);
     QPushButton* secondButton =

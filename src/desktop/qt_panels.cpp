@@ -9,8 +9,12 @@
 
 namespace billable {
 
+// False when nothing opened the address: a local file that is not there, or no browser or file
+// manager set.
 bool QtWorkspace::openURL(const std::string& address) {
     QUrl url(QString::fromStdString(address));
+    // A page that is not there opens nothing; the browser would only show its own error.
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return false;
     // A folder of pages opens at its index page, as a web server answers for its root.
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir()) {
         const QString index = QDir(url.toLocalFile()).filePath(QStringLiteral("index.html"));

@@ -329,6 +329,43 @@ TEST_F(ControllerCore, WebLinksOpenTheInstalledHelpPages) {
     EXPECT_EQ(app.workspace.opened()[2], "file://" + app.dataFolder());
 }
 
+// With no browser or file manager set, each link says so with the path to open by hand (decoded:
+// a person types a space, not "%20"); while the desktop opens them, nothing is said.
+TEST(ControllerWebLinks, WhatNothingOpenedIsToldWithItsPath) {
+    struct LinkCase {
+        const char* name;
+        void (appController::*action)(Sender);
+        const char* titleKey;
+        std::string path;
+    };
+    HeadlessAppOptions options;
+    options.siteRoot = "file:///opt/My%20Apps/share/billable/help/";
+    HeadlessApp app(test::makeTempDirForCurrentTest(), options);
+    appController& c = app.start();
+    const std::vector<LinkCase> cases{
+        {"help", &appController::appHelpLink, "helpNotOpened",
+         "/opt/My Apps/share/billable/help/helpFiles/Virivevir_uded/help_frameset.htm"},
+        {"home page", &appController::openVelmoraSite, "helpNotOpened",
+         "/opt/My Apps/share/billable/help/"},
+        {"data folder", &appController::openDataFolder, "folderNotOpened", app.dataFolder()},
+    };
+    for (const LinkCase& link : cases) (c.*link.action)({});
+    EXPECT_TRUE(app.alerts.shown().empty());
+
+    app.workspace.openNothing();
+    for (const LinkCase& link : cases) {
+        SCOPED_TRACE(link.name);
+        const std::size_t before = app.alerts.shown().size();
+        (c.*link.action)({});
+        ASSERT_EQ(app.alerts.shown().size(), before + 1);
+        const AlertRecord& alert = app.alerts.shown().back();
+        EXPECT_EQ(alert.title, test::text(link.titleKey));
+        EXPECT_NE(alert.message.find("\n\n" + link.path), std::string::npos) << alert.message;
+        EXPECT_EQ(alert.first, test::text("sOK"));
+        EXPECT_FALSE(alert.second.has_value());
+    }
+}
+
 TEST_F(ControllerCore, TerminatingSavesAndTeardownStopsObserving) {
     addClientsNamed({"Acme"});
     app.log.clear();

@@ -115,12 +115,15 @@ class HeadlessWorkspace : public Workspace {
 public:
     bool openURL(const std::string& address) override {
         opened_.push_back(address);
-        return true;
+        return opens_;
     }
     const std::vector<std::string>& opened() const { return opened_; }
+    // From now on nothing opens (no browser is set).
+    void openNothing() { opens_ = false; }
 
 private:
     std::vector<std::string> opened_;
+    bool opens_ = true;
 };
 
 struct PrintRecord {
