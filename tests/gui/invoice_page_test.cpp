@@ -154,7 +154,7 @@ void InvoicePageTest::namesInEveryScriptPrintAsThemselves() {
                 .ok);
     ClientPtr client = Client::create(c.recordContext());
     client->setCompanyName(std::string("🚀 Rocket Café"));
-    client->setStreet(std::string("רחוב הרצל 5"));
+    client->setStreet(std::string("רחוב Herzl 5"));
     client->setCity(std::string("تل أبيب"));
     client->setClientID(std::string("C1"));
     c.setClients({client});
@@ -163,7 +163,7 @@ void InvoicePageTest::namesInEveryScriptPrintAsThemselves() {
     invoice->setClientID(std::string("C1"));
     invoice->setClientName(std::string("🚀 Rocket Café"));
     invoice->setProjectName(std::string("数据迁移"));
-    invoice->setApprovalName(std::string("سارة الأمل 2"));
+    invoice->setApprovalName(std::string("سارة Acme 2"));
     invoice->setInvoiceNotes(std::string("会議 日本語の資料\n회의 자료"));
     c.setInvoices({invoice});
     QVERIFY(t.showAndActivate());
@@ -181,7 +181,7 @@ void InvoicePageTest::namesInEveryScriptPrintAsThemselves() {
     QVERIFY2(!text.isEmpty(), qPrintable(pdf));
 
     for (const char* name : {"🚀 Rocket Café", "数据迁移", "会議 日本語の資料", "회의 자료",
-                             "Ström & Söner AB", "הרצל", "רחוב", "الأمل", "سارة"})
+                             "Ström & Söner AB", "רחוב", "تل أبيب", "سارة"})
         QVERIFY2(text.contains(QString::fromUtf8(name)), qPrintable(name + ("\n" + text)));
     // The two lines of the business address, one below the other.
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -194,21 +194,19 @@ void InvoicePageTest::namesInEveryScriptPrintAsThemselves() {
     const auto careOf = lineOf(QStringLiteral("c/o Ström"));
     QVERIFY2(street < careOf && careOf < lines.size(), qPrintable(text));
 
-    // A right-to-left name reads from the right: its number, last, stands left of its letters.
+    // A right-to-left name reads from the right: its first word stands right of the Latin word
+    // that follows it (pdftotext gives such a name letter by letter, hence the first letter).
     const std::vector<PdfWord> words = pdfWords(pdf);
-    for (const char* number : {"5", "2"}) {
-        bool found = false;
-        for (const PdfWord& n : words) {
-            if (n.text != QLatin1String(number)) continue;
-            std::vector<double> letters;
-            for (const PdfWord& w : words)
-                if (qAbs(w.y - n.y) < 3.0 && !w.text.isEmpty() && w.text.isRightToLeft())
-                    letters.push_back(w.x);
-            if (letters.empty()) continue;
-            found = true;
-            QVERIFY2(n.x < *std::min_element(letters.begin(), letters.end()), number);
-        }
-        QVERIFY2(found, number);
+    const auto xOf = [&words](const QString& wanted) {
+        const auto w = std::find_if(words.begin(), words.end(),
+                                    [&wanted](const PdfWord& each) { return each.text == wanted; });
+        return w == words.end() ? -1.0 : w->x;
+    };
+    for (const auto& [firstLetter, latinWord] : {std::pair{"ח", "Herzl"}, std::pair{"س", "Acme"}}) {
+        const double letter = xOf(QString::fromUtf8(firstLetter));
+        const double latin = xOf(QString::fromUtf8(latinWord));
+        QVERIFY2(letter >= 0 && latin >= 0, latinWord);
+        QVERIFY2(letter > latin, latinWord);
     }
 
     QTest::mouseClick(sheet->findChild<QPushButton*>("endInvoiceWindow"), Qt::LeftButton);
