@@ -1,11 +1,14 @@
-// The invoice sheet for a person who does not use the mouse or does not see the screen: the
-// painted invoice page gives assistive technology its texts in reading order, and follows the
-// invoice shown; Tab reaches every control of the sheet, each with a name a person would read,
-// and the page shows when it has the keyboard and scrolls from it.
+// The sheets and the preferences window for a person who does not use the mouse or does not see
+// the screen: the painted invoice page gives assistive technology its texts in reading order, and
+// follows the invoice shown; Tab reaches every control of the invoice sheet, the notes sheet and
+// each tab of the preferences, each with a name a person would read; the page shows when it has
+// the keyboard and scrolls from it.
 #include <QAccessible>
+#include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -57,6 +60,12 @@ void setUpInvoices(AppUnderTest& t) {
         QVERIFY2(typeIntoCell(table, cellAt(table, 0, columns::invoices(), key), typed), key);
 }
 
+QWidget* visibleTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
 QDialog* openInvoice(AppUnderTest& t, int row) {
     QTableView* table = t.tableOf(Tab::Invoices);
     clickCell(table, cellAt(table, row, columns::invoices(), "invoiceNumber"));
@@ -84,6 +93,50 @@ QString describe(const QWidget* w) {
     return QStringLiteral("%1 (%2)").arg(w->objectName(), w->metaObject()->className());
 }
 
+bool walkedTo(const std::vector<QWidget*>& walked, const QWidget* w) {
+    if (std::find(walked.begin(), walked.end(), w) != walked.end()) return true;
+    // Tab enters a group of radio buttons once; the arrow keys choose within it.
+    const auto* radio = qobject_cast<const QRadioButton*>(w);
+    if (!radio || !radio->autoExclusive()) return false;
+    return std::any_of(walked.begin(), walked.end(), [radio](const QWidget* other) {
+        return qobject_cast<const QRadioButton*>(other) && other->parent() == radio->parent();
+    });
+}
+
+// Presses Tab from `start` until the keyboard is back on it: the controls of `window` it went
+// through, in order. In `problems`: a control reached twice before the walk closed, a control a
+// person can use that the walk missed, and a name that is not one a person reads.
+std::vector<QWidget*> tabWalk(QWidget* window, QWidget* start, QStringList& problems) {
+    std::vector<QWidget*> walked{start};
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == start) break;
+        if (walkedTo(walked, now) && !qobject_cast<QRadioButton*>(now)) {
+            problems << "reached twice: " + describe(now);
+            break;
+        }
+        walked.push_back(now);
+    }
+    if (QApplication::focusWidget() != start) problems << "the walk did not come back";
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        // A widget whose focus goes to another (a tab widget's to its tab bar) is reached there.
+        const bool usable = w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy() &&
+                            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        if (usable && !walkedTo(walked, w)) problems << "not reached: " + describe(w);
+    }
+    if (!problems.isEmpty()) {
+        QStringList order;
+        for (const QWidget* w : walked) order << w->objectName();
+        problems << "walked: " + order.join(", ");
+    }
+    for (QWidget* w : walked) {
+        const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        if (!readable(name, w)) problems << "unreadable name: " + describe(w) + " \"" + name + "\"";
+    }
+    return walked;
+}
+
 }  // namespace
 
 class AccessibilityRoadTest : public QObject {
@@ -92,6 +145,7 @@ private slots:
     void initTestCase() { QVERIFY(privateHome().isValid()); }
     void invoicePageTextsInReadingOrder();
     void tabWalksTheInvoiceSheet();
+    void tabWalksTheNotesSheetAndThePreferences();
 };
 
 void AccessibilityRoadTest::invoicePageTextsInReadingOrder() {
@@ -168,41 +222,17 @@ void AccessibilityRoadTest::tabWalksTheInvoiceSheet() {
     InvoiceBox* box = t.window().invoiceBox();
     const QImage unfocused = box->grab().toImage();
 
-    // Tab from control to control until the walk is back where it started.
-    std::vector<QWidget*> walked{services};
-    for (int step = 0; step < 40; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* now = QApplication::focusWidget();
-        QVERIFY(now);
-        if (now == services) break;
-        QVERIFY2(std::find(walked.begin(), walked.end(), now) == walked.end(),
-                 qPrintable("reached twice: " + describe(now)));
-        walked.push_back(now);
-        if (now == box) {
-            // The page shows that it has the keyboard.
-            QVERIFY(box->grab().toImage() != unfocused);
-        }
-    }
-    QCOMPARE(QApplication::focusWidget(), services);
-
-    // Every control a person can use is on the walk, and each has a readable name.
-    QStringList missing;
-    for (QWidget* w : sheet->findChildren<QWidget*>()) {
-        const bool usable = w->isVisibleTo(sheet) && w->isEnabled() &&
-                            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-        if (usable && std::find(walked.begin(), walked.end(), w) == walked.end())
-            missing << describe(w);
-    }
-    QVERIFY2(missing.isEmpty(), qPrintable("not reached by Tab: " + missing.join(", ")));
+    QStringList problems;
+    const std::vector<QWidget*> walked = tabWalk(sheet, services, problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     QVERIFY(std::find(walked.begin(), walked.end(), box) != walked.end());
-    for (QWidget* w : walked) {
-        const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
-        QVERIFY2(readable(name, w), qPrintable(describe(w) + ": \"" + name + "\""));
-    }
 
-    // From the page, the keys that scroll move the page.
+    // The page shows that it has the keyboard.
     box->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+    QVERIFY(box->grab().toImage() != unfocused);
+
+    // From the page, the keys that scroll move the page.
     QScrollBar* bar = sheet->findChild<QScrollArea*>("invoiceScroll")->verticalScrollBar();
     const int before = bar->value();
     QVERIFY(before < bar->maximum());
@@ -211,6 +241,45 @@ void AccessibilityRoadTest::tabWalksTheInvoiceSheet() {
 
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(!sheet->isVisible());
+}
+
+void AccessibilityRoadTest::tabWalksTheNotesSheetAndThePreferences() {
+    AppUnderTest t("tab_walk_more");
+    QVERIFY(t.showAndActivate());
+    addClientAndProject(t, "Blue Heron Cafe", "Menu website");
+    QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
+    QTableView* sessions = t.tableOf(Tab::Sessions);
+    clickCell(sessions, cellAt(sessions, 0, columns::sessions(), "textNotes"));
+    QDialog* notes = t.window().notesSheet();
+    QTRY_VERIFY(notes->isVisible());
+    auto* text = notes->findChild<QPlainTextEdit*>("txtNotesEntry");
+    text->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+    QStringList problems;
+    tabWalk(notes, text, problems);
+    QVERIFY2(problems.isEmpty(), qPrintable("notes sheet:\n" + problems.join("\n")));
+    QTest::mouseClick(notes->findChild<QPushButton*>("endNotesWindow"), Qt::LeftButton);
+    QTRY_VERIFY(!notes->isVisible());
+
+    // Edit > Preferences: every tab, walked from its first control.
+    t.child<QAction>("actionPreferences")->trigger();
+    QDialog* prefs = nullptr;
+    QTRY_VERIFY((prefs = qobject_cast<QDialog*>(visibleTopLevel("Preferences"))));
+    auto* tabs = prefs->findChild<QTabWidget*>("prefsTabView");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QWidget* first = nullptr;
+        for (QWidget* w : tabs->currentWidget()->findChildren<QWidget*>())
+            if (!first && w->isVisibleTo(prefs) && (w->focusPolicy() & Qt::TabFocus)) first = w;
+        QVERIFY(first);
+        first->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        tabWalk(prefs, first, problems);
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(tabs->tabText(i) + " tab:\n" + problems.join("\n")));
+    }
+    QTest::mouseClick(prefs->findChild<QPushButton*>("prefsCloseButton"), Qt::LeftButton);
+    QTRY_VERIFY(!prefs->isVisible());
 }
 
 QTEST_MAIN(AccessibilityRoadTest)
