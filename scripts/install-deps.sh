@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth xdotool fonts-dejavu-core
   poppler-utils
+  # Names in every script on the invoice: Noto for most scripts and CJK; Symbola for emoji, as
+  # outlines that print and stay text in a PDF (a colour emoji font's bitmaps print as nothing).
+  fonts-noto-core fonts-noto-cjk fonts-symbola
   clang libclang-rt-14-dev  # libFuzzer, for the fuzz preset
   librsvg2-bin  # rsvg-convert draws the PNG icons from the SVG
   dpkg-dev lintian appstream desktop-file-utils file man-db  # the Debian package and its checks

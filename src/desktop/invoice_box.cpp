@@ -1,10 +1,14 @@
 #include "desktop/invoice_box.h"
 
+#include <QAccessible>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QResizeEvent>
 #include <algorithm>
 #include <utility>
+
+#include "desktop/invoice_page_accessible.h"
 
 namespace billable {
 
@@ -124,7 +128,11 @@ QImage loadInvoiceImage(const QString& path) {
 }
 
 InvoiceBox::InvoiceBox(QWidget* parent) : QWidget(parent), pageSize_(defaultInvoicePageSize()) {
+    installInvoicePageAccessibility();
     setAccessibleName(tr("Invoice page"));
+    // The keyboard reaches the page (a screen reader then reads its texts); the keys that scroll
+    // go on to the scroll area around it.
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (const FieldOutlet& f : kFieldOutlets)
@@ -174,6 +182,8 @@ void InvoiceBox::setImageFromFile(const QString& path) {
 void InvoiceBox::changed() {
     layout_.reset();
     setAccessibleDescription(plainText());
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
     fitHeight();
     update();
 }
@@ -217,6 +227,16 @@ QSize InvoiceBox::sizeHint() const {
                  static_cast<int>(page.height()) + 2 * kPadding);
 }
 
+void InvoiceBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void InvoiceBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void InvoiceBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) fitHeight();
@@ -238,6 +258,11 @@ void InvoiceBox::paintEvent(QPaintEvent*) {
         layout().paintPage(painter, i);
         painter.restore();
         top += sheet.height() + kPadding;
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QLineF>
 #include <QLocale>
 #include <QPageLayout>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
+
+#include "desktop/pdf_glyph_texts.h"
 
 namespace billable {
 
@@ -40,8 +43,12 @@ const QColor kBand(0xee, 0xf2, 0xf7);
 const QColor kOnAccent(0xff, 0xff, 0xff);
 const QColor kCredit(0x9b, 0x1c, 0x1c);
 
+// DejaVu Sans for Latin, Greek, Cyrillic, Arabic and Hebrew; Symbola for emoji, whose glyphs are
+// outlines that print (a colour emoji font's bitmaps print as nothing). Chinese, Japanese and
+// Korean fall back to the system's fonts (Noto Sans CJK on Debian).
 QFont pageFont(int size, bool bold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Symbola")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(size);
     font.setBold(bold);
@@ -61,6 +68,15 @@ QString placeLine(const QString& city, const QString& state, const QString& zip)
     if (!state.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + state;
     if (!zip.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + zip;
     return line;
+}
+
+// A text as one paragraph: its own line breaks kept as line separators (a two-line address stays
+// on two lines).
+QString paragraphText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
 }
 
 // The lines of a multi-line text, without the empty lines it starts or ends with.
@@ -103,7 +119,7 @@ QString invoiceLabourText(const InvoicePageData& data) {
     return QObject::tr("%1 h × %2").arg(hours, invoiceAmountText(data, data[InvoiceField::Rate]));
 }
 
-QString invoicePageText(const InvoicePageData& data) {
+QStringList invoicePageTexts(const InvoicePageData& data) {
     QStringList parts;
     const auto add = [&](const QString& label, const QString& value) {
         if (value.trimmed().isEmpty()) return;
@@ -145,7 +161,11 @@ QString invoicePageText(const InvoicePageData& data) {
     add(QObject::tr("Total due"), invoiceAmountText(data, invoiceTotalShown(data)));
     add({}, invoiceCreditNote(data));
     add(QObject::tr("Payment"), data[F::PaymentDetails].trimmed());
-    return parts.join(QLatin1Char('\n'));
+    return parts;
+}
+
+QString invoicePageText(const InvoicePageData& data) {
+    return invoicePageTexts(data).join(QLatin1Char('\n'));
 }
 
 QString invoiceCreditNote(const InvoicePageData& data) {
@@ -217,8 +237,10 @@ private:
     // A text wrapped to `w`, its lines laid out from (0, 0); its height in `height`.
     const QTextLayout* layoutText(const QString& text, const QFont& font, double w,
                                   Qt::Alignment align, double& height) {
-        auto layout = std::make_unique<QTextLayout>(text, font);
-        QTextOption option(align);
+        auto layout = std::make_unique<QTextLayout>(paragraphText(text), font);
+        // A right-to-left name reads right to left, and stays where its column puts it.
+        QTextOption option(align | Qt::AlignAbsolute);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
         layout->beginLayout();
@@ -521,7 +543,33 @@ int InvoicePageLayout::pageCount() const {
     return static_cast<int>(impl_->pages.size());
 }
 
-void InvoicePageLayout::paintPage(QPainter& painter, int page) const {
+namespace {
+
+// Draws the runs at `at`, noting them for the PDF's character maps.
+void drawRuns(QPainter& painter, const QList<QGlyphRun>& runs, QPointF at,
+              PdfGlyphTexts* glyphTexts) {
+    for (const QGlyphRun& run : runs) {
+        painter.drawGlyphRun(at, run);
+        if (glyphTexts) glyphTexts->painted(run);
+    }
+}
+
+// Notes which glyphs of `layout` stand for characters beyond the Basic Multilingual Plane.
+void noteWideCharacters(const QTextLayout& layout, PdfGlyphTexts& glyphTexts) {
+    const QString& text = layout.text();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (!text[i].isHighSurrogate() || !text[i + 1].isLowSurrogate()) continue;
+        const QString character = text.mid(i, 2);
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 2))
+            for (const quint32 glyph : run.glyphIndexes())
+                glyphTexts.standsFor(run.rawFont(), glyph, character);
+        ++i;
+    }
+}
+
+}  // namespace
+
+void InvoicePageLayout::paintPage(QPainter& painter, int page, PdfGlyphTexts* glyphTexts) const {
     if (page < 0 || page >= pageCount()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -529,13 +577,17 @@ void InvoicePageLayout::paintPage(QPainter& painter, int page) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Impl::Item& item : impl_->pages[static_cast<std::size_t>(page)]) {
         switch (item.kind) {
+            // Glyph runs rather than the layout's own drawing, so that what reaches a PDF is
+            // exactly what was noted of it.
             case Impl::Item::Kind::Text:
                 painter.setPen(item.color);
-                item.text->draw(&painter, item.at);
+                if (glyphTexts) noteWideCharacters(*item.text, *glyphTexts);
+                drawRuns(painter, item.text->glyphRuns(), item.at, glyphTexts);
                 break;
             case Impl::Item::Kind::Line:
                 painter.setPen(item.color);
-                item.text->lineAt(item.line).draw(&painter, item.at);
+                if (glyphTexts) noteWideCharacters(*item.text, *glyphTexts);
+                drawRuns(painter, item.text->lineAt(item.line).glyphRuns(), item.at, glyphTexts);
                 break;
             case Impl::Item::Kind::Rule:
                 painter.setPen(QPen(item.color, item.ruleWidth));
@@ -552,7 +604,8 @@ void InvoicePageLayout::paintPage(QPainter& painter, int page) const {
     painter.restore();
 }
 
-bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device) {
+bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device,
+                       PdfGlyphTexts* glyphTexts) {
     const QRectF printable = device.pageLayout().paintRect(QPageLayout::Point);
     const InvoicePageLayout pages(data, printable.size());
     QPainter painter;
@@ -563,7 +616,7 @@ bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device) {
         if (page > 0 && !device.newPage()) return false;
         painter.save();
         painter.scale(scaleX, scaleY);
-        pages.paintPage(painter, page);
+        pages.paintPage(painter, page, glyphTexts);
         painter.restore();
     }
     return painter.end();
@@ -574,16 +627,17 @@ QByteArray invoicePdf(const InvoicePageData& data, const QPageSize& pageSize,
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return {};
+    PdfGlyphTexts glyphTexts;
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(pageSize);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Billable"));
-        if (!paintInvoicePages(data, writer)) return {};
+        if (!paintInvoicePages(data, writer, &glyphTexts)) return {};
     }
     buffer.close();
-    return bytes;
+    return glyphTexts.addTo(bytes);
 }
 
 }  // namespace billable

@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -13,6 +14,8 @@ class QPainter;
 class QPagedPaintDevice;
 
 namespace billable {
+
+class PdfGlyphTexts;
 
 // The texts of an invoice page, in the order the invoice sheet fills them.
 enum class InvoiceField : int {
@@ -78,7 +81,10 @@ QString invoiceDepositText(const InvoicePageData& data);
 // What the labour line says of the time and the rate ("2.26 h × 50.00"); empty without a
 // decimal reading of the time.
 QString invoiceLabourText(const InvoicePageData& data);
-// Every text of the page in reading order, with its label, for assistive technology.
+// Every text of the page in reading order, each with its label ("Invoice number: 7"), for
+// assistive technology; what is empty is left out.
+QStringList invoicePageTexts(const InvoicePageData& data);
+// The same as one text, a line each.
 QString invoicePageText(const InvoicePageData& data);
 
 // What the page says under a total due below zero (the deposit is more than the total), so that
@@ -109,8 +115,9 @@ public:
 
     int pageCount() const;
     QSizeF pageSize() const { return pageSize_; }
-    // Paints page `page` (from 0) with the painter's unit a point.
-    void paintPage(QPainter& painter, int page) const;
+    // Paints page `page` (from 0) with the painter's unit a point; into a PDF, noting in
+    // `glyphTexts` what the writer cannot say of the glyphs itself.
+    void paintPage(QPainter& painter, int page, PdfGlyphTexts* glyphTexts = nullptr) const;
 
     // What the layout placed on each page (opaque).
     struct Impl;
@@ -122,7 +129,8 @@ private:
 
 // Paints the invoice on a printer or PDF writer: every page of its printable area, each after
 // the first on a new sheet. False when the device could not be painted on.
-bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device);
+bool paintInvoicePages(const InvoicePageData& data, QPagedPaintDevice& device,
+                       PdfGlyphTexts* glyphTexts = nullptr);
 
 // The invoice as a PDF document of `pageSize` (no page margins: the inner margin keeps the text
 // off the edge), its text searchable and its image embedded. Empty when it could not be made.
