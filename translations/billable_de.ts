@@ -1001,7 +1001,7 @@
     </message>
     <message>
         <source>Settings</source>
-        <translation>Einstellungen</translation>
+        <translation>Allgemein</translation>
     </message>
     <message>
         <source>Date format</source>
@@ -1300,7 +1300,7 @@
     </message>
     <message>
         <source>INVOICE NO.</source>
-        <translation>RECHNUNGSNR.</translation>
+        <translation>NUMMER</translation>
     </message>
     <message>
         <source>DATE</source>
@@ -1308,7 +1308,7 @@
     </message>
     <message>
         <source>TERMS</source>
-        <translation>ZAHLUNGSBEDINGUNGEN</translation>
+        <translation>ZAHLBAR</translation>
     </message>
     <message>
         <source>DUE DATE</source>
@@ -1332,7 +1332,7 @@
     </message>
     <message>
         <source>APPROVED BY</source>
-        <translation>FREIGEGEBEN VON</translation>
+        <translation>FREIGABE</translation>
     </message>
     <message>
         <source>CHECK NO.</source>
