@@ -1398,6 +1398,13 @@
     </message>
 </context>
 <context>
+    <name>ReportsWindow</name>
+    <message>
+        <source>Week of %1</source>
+        <translation>Woche ab %1</translation>
+    </message>
+</context>
+<context>
     <name>billable::CellEditorDelegate</name>
     <message>
         <source>%1 not changed</source>
@@ -1750,10 +1757,6 @@
         <translation>Summe</translation>
     </message>
     <message>
-        <source>Hours by %1</source>
-        <translation>Stunden nach %1</translation>
-    </message>
-    <message>
         <source>The chart could not be drawn.</source>
         <translation>Das Diagramm konnte nicht gezeichnet werden.</translation>
     </message>
@@ -1780,6 +1783,22 @@
     <message>
         <source>The chart was not saved</source>
         <translation>Das Diagramm wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Hours by client</source>
+        <translation>Stunden nach Kunde</translation>
+    </message>
+    <message>
+        <source>Hours by project</source>
+        <translation>Stunden nach Projekt</translation>
+    </message>
+    <message>
+        <source>Hours by week</source>
+        <translation>Stunden nach Woche</translation>
+    </message>
+    <message>
+        <source>Hours by month</source>
+        <translation>Stunden nach Monat</translation>
     </message>
 </context>
 <context>
