@@ -8,6 +8,8 @@ packages=(
   clang-tidy  # clang-tidy 14 and run-clang-tidy, for scripts/run-clang-tidy.sh
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
   qt6-charts-dev libqt6opengl6-dev  # the reports' bar chart (its CMake package needs OpenGL's)
+  qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and their CMake package (the translations)
+  qt6-translations-l10n  # Qt's own texts in German, for the standard dialogs
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth xdotool fonts-dejavu-core
   poppler-utils

@@ -2,10 +2,13 @@
 // behind the Qt main window. One application per data folder: a second start brings the running
 // window to the front.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 
 #include "desktop/desktop_app.h"
+#include "desktop/language.h"
 #include "desktop/single_instance.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
@@ -18,8 +21,9 @@ int handOverToRunningInstance(const std::string& folder,
                               const billable::DataFolderLock::Attempt& attempt) {
     if (attempt.heldByAnother && billable::SingleInstance::activateRunning(folder)) return 0;
     QMessageBox::warning(nullptr, QStringLiteral("Billable"),
-                         attempt.heldByAnother ? QStringLiteral("Billable is already running.")
-                                               : QString::fromStdString(attempt.error));
+                         attempt.heldByAnother
+                             ? QCoreApplication::translate("main", "Billable is already running.")
+                             : QString::fromStdString(attempt.error));
     return 1;
 }
 
@@ -31,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Billable"));
     QApplication::setOrganizationName(QStringLiteral("Deziriri_RIR"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.billable.Billable"));
+    billable::useLanguageOf(QLocale::system());
 
     const std::string folder = billable::defaultDataFolder();
     billable::DataFolderLock::Attempt attempt = billable::DataFolderLock::acquire(folder);

@@ -188,7 +188,7 @@ bool appController::askAboutRunningSessionsBeforeQuitting() {
         }
         list += (list.empty() ? "" : "\n") +
                 withArguments(text("runningSessionLine"),
-                              {sessionTitle(*session), since,
+                              {sessionTitle(*session, services_.strings), since,
                                clockText(shownSecondsOf(*session, now).value_or(0))});
     }
     const int answer = services_.alerts.runAlertPanel(
@@ -246,9 +246,9 @@ void appController::pointOutRunawaySessions() {
             question.title +=
                 " " + withArguments(text("runawayCount"),
                                     {std::to_string(i + 1), std::to_string(runaways.size())});
-        question.message = withArguments(
-            text("runawaySessionMsg"),
-            {sessionTitle(*session), dayText(start, dateFormat), timeOfDayText(start)});
+        question.message = withArguments(text("runawaySessionMsg"),
+                                         {sessionTitle(*session, services_.strings),
+                                          dayText(start, dateFormat), timeOfDayText(start)});
         // The time it last quit is the likely end, when it falls within the day a typed time can
         // name.
         if (lastQuit && *lastQuit > start && *lastQuit < start + 86400.0 && *lastQuit <= now) {

@@ -88,12 +88,12 @@ std::string clockStateText(ClockState state, std::optional<std::int64_t> seconds
     return {};
 }
 
-std::string sessionTitle(const Session& session) {
+std::string sessionTitle(const Session& session, const StringsTable& texts) {
     const OptText& project = session.projectName();
     const OptText& client = session.clientName();
-    std::string title =
-        project && !project->empty() ? std::string(*project) : "Quick timer session";
-    if (client && !client->empty()) title += " for " + std::string(*client);
+    const std::string title =
+        project && !project->empty() ? std::string(*project) : texts.text("sessionTitleQuick");
+    if (client && !client->empty()) return texts.text("sessionTitleFor", {title, *client});
     return title;
 }
 

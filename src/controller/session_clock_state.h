@@ -7,6 +7,7 @@
 
 #include "model/session.h"
 #include "platform/clock.h"
+#include "platform/strings_table.h"
 #include "platform/value.h"
 
 // Where a session's clock stands and how long it has run: what the session tables, the status bar
@@ -45,7 +46,8 @@ std::string clockStateText(ClockState state, std::optional<std::int64_t> seconds
 
 // The session as a person names it: "Website for Acme", "Website" without a client, "Quick timer
 // session" without a project name.
-std::string sessionTitle(const Session& session);
+std::string sessionTitle(const Session& session,
+                         const StringsTable& texts = StringsTable::english());
 
 // The local time of day of `moment` as "HH:MM:SS".
 std::string timeOfDayText(Date moment);

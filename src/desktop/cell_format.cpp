@@ -1,5 +1,6 @@
 #include "desktop/cell_format.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "model/money.h"
@@ -56,15 +57,16 @@ EndStampText endStampText(Date end, const OptDate& start, const OptDate& session
             text = {time, time};
             break;
         case 1:
-            text = {time + QStringLiteral(" +1 day"), time + QStringLiteral(", the next day")};
+            text = {time + QCoreApplication::translate("cellformat", " +1 day"),
+                    time + QCoreApplication::translate("cellformat", ", the next day")};
             break;
         default:
             text.shown = dayText(p, setting) + QLatin1Char(' ') + time;
             text.spoken = text.shown;
     }
     if (end < *start) {
-        text.shown += QStringLiteral(" (before start)");
-        text.spoken += QStringLiteral(", before the start");
+        text.shown += QCoreApplication::translate("cellformat", " (before start)");
+        text.spoken += QCoreApplication::translate("cellformat", ", before the start");
     }
     return text;
 }

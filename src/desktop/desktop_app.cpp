@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "desktop/import_dialog.h"
+#include "desktop/language.h"
 #include "desktop/qt_preferences_window.h"
 #include "desktop/quit_on_signals.h"
 #include "platform/strings_table.h"
@@ -57,7 +58,7 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
         panels_,
         sheets_,
         workspace_,
-        StringsTable::english(),
+        shownStrings(),
         log_,
         options.clock ? *options.clock : systemClock_,
         options.random ? *options.random : posixRandom_,
@@ -72,9 +73,8 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
     const Clock& clock = services.clock;
     services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records,
                                                                EditHistory& history) {
-        PreferenceServices prefs{alerts_, notices_, panels_,    StringsTable::english(),
-                                 log_,    *clock,   *settings_, dataFolder_,
-                                 records, &history};
+        PreferenceServices prefs{alerts_, notices_,   panels_,     shownStrings(), log_,
+                                 *clock,  *settings_, dataFolder_, records,        &history};
         return std::make_unique<PreferenceController>(
             std::move(prefs), std::make_unique<QtPreferencesWindow>(window_.get()));
     };
@@ -91,15 +91,16 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
     connect(window_.get(), &MainWindow::importRequested, this, [this] {
         const DayOrder order =
             settings_->getDateFormatSetting() == 1 ? DayOrder::DayFirst : DayOrder::MonthFirst;
-        importSessionsFromFile(window_.get(), *controller_, panels_, alerts_,
-                               StringsTable::english(), order);
+        importSessionsFromFile(window_.get(), *controller_, panels_, alerts_, shownStrings(),
+                               order);
     });
     // After the event that closed the editor (a click, a tab change), not inside it.
     connect(
         window_.get(), &MainWindow::cellEditRefused, this,
         [this](const QString& title, const QString& reason) {
-            alerts_.runAlertPanel(title.toStdString(), reason.toStdString(), std::string("OK"),
-                                  std::nullopt, std::nullopt, AlertStyle{1, AlertKind::Warning});
+            alerts_.runAlertPanel(title.toStdString(), reason.toStdString(),
+                                  shownStrings().text("sOK"), std::nullopt, std::nullopt,
+                                  AlertStyle{1, AlertKind::Warning});
         },
         Qt::QueuedConnection);
     if (QCoreApplication::instance())

@@ -81,7 +81,8 @@ int QtAlerts::runAlertPanel(const std::string& title, const std::string& message
     // A path or a reason can be copied from the alert.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* firstButton =
-        box.addButton(qs(first.value_or(std::string("OK"))), QMessageBox::AcceptRole);
+        box.addButton(first ? qs(*first) : QCoreApplication::translate("QtAlerts", "OK"),
+                      QMessageBox::AcceptRole);
     QPushButton* secondButton =
         second ? box.addButton(qs(*second),
                                third ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <string_view>
 
 #include "controller/row_query.h"
 #include "controller/session_export.h"
@@ -60,6 +62,16 @@ QString hoursText(std::int64_t seconds) {
 
 QString amountText(const std::optional<double>& amount) {
     return amount ? QString::fromStdString(moneyText(*amount)) : QString();
+}
+
+// A group's name as the window shows it: a week in the language of the windows (the CSV file and
+// billable-data keep "Week of 2026-12-07").
+QString shownLabel(const std::string& label) {
+    constexpr std::string_view week = "Week of ";
+    if (label.rfind(week, 0) == 0)
+        return QCoreApplication::translate("ReportsWindow", "Week of %1")
+            .arg(QString::fromStdString(label.substr(week.size())));
+    return QString::fromStdString(label);
 }
 
 QTableWidgetItem* cell(const QString& text, bool number) {
@@ -255,7 +267,7 @@ void ReportsWindow::showTable() {
     table_->setRowCount(static_cast<int>(report_.lines.size()) + 1);
     int row = 0;
     for (const ReportLine& line : report_.lines) {
-        table_->setItem(row, 0, cell(QString::fromStdString(line.label), false));
+        table_->setItem(row, 0, cell(shownLabel(line.label), false));
         table_->setItem(row, 1, cell(hoursText(line.seconds), true));
         table_->setItem(row, 2, cell(amountText(line.amount), true));
         ++row;
@@ -329,7 +341,9 @@ void ReportsWindow::showBilling() {
 
 void ReportsWindow::showChart() {
     auto* chart = new QChart;
-    chart->setTitle(tr("Hours by %1").arg(group_->currentText().toLower()));
+    const QString byGroup[] = {tr("Hours by client"), tr("Hours by project"), tr("Hours by week"),
+                               tr("Hours by month")};
+    chart->setTitle(byGroup[std::clamp(group_->currentIndex(), 0, 3)]);
     chart->legend()->hide();
     auto* hours = new QBarSet(tr("Hours"));
     QStringList labels;
@@ -338,7 +352,7 @@ void ReportsWindow::showChart() {
         const double value = static_cast<double>(line.seconds) / 3600.0;
         *hours << value;
         highest = std::max(highest, value);
-        labels << QString::fromStdString(line.label);
+        labels << shownLabel(line.label);
     }
     auto* series = new QBarSeries;
     series->append(hours);

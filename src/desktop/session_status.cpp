@@ -9,6 +9,7 @@
 
 #include "controller/session_clock_state.h"
 #include "desktop/cell_format.h"
+#include "desktop/language.h"
 
 namespace billable {
 
@@ -66,7 +67,7 @@ bool sameDay(Date a, Date b) {
 SessionStatus::SessionStatus(QStatusBar* bar, Hooks hooks, const Clock& clock, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), clock_(clock), panel_(new QWidget(bar)) {
     panel_->setObjectName(QStringLiteral("runningSessions"));
-    panel_->setAccessibleName(QStringLiteral("Running sessions"));
+    panel_->setAccessibleName(tr("Running sessions"));
     auto* layout = new QHBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
     more_ = new QLabel(panel_);
@@ -89,8 +90,8 @@ QString SessionStatus::entryText(const Session& session, Date now, int dateForma
     QString since = qs(timeOfDayText(*start));
     if (!sameDay(*start, now)) since = cellformat::dateText(*start, dateFormat) + ' ' + since;
     // The start and the time so far come first: a long title is what gets shortened.
-    return QStringLiteral("Since %2 (%3): %1")
-        .arg(qs(sessionTitle(session)), since,
+    return tr("Since %2 (%3): %1")
+        .arg(qs(sessionTitle(session, shownStrings())), since,
              qs(clockText(shownSecondsOf(session, now).value_or(0))));
 }
 
@@ -109,7 +110,7 @@ void SessionStatus::rebuild(const SessionList& running) {
         label->setTextFormat(Qt::PlainText);
         auto* stop = new QToolButton(panel_);
         stop->setObjectName(QStringLiteral("stopRunningSession"));
-        stop->setText(QStringLiteral("Stop"));
+        stop->setText(tr("Stop"));
         stop->setFocusPolicy(Qt::StrongFocus);
         connect(stop, &QToolButton::clicked, this, [this, weak = std::weak_ptr<Session>(session)] {
             if (const SessionPtr target = weak.lock(); target && hooks_.stop) hooks_.stop(target);
@@ -138,16 +139,17 @@ void SessionStatus::refresh() {
         entry.text = text;
         entry.label->setText(text);
         entry.label->setToolTip(text);
-        entry.label->setAccessibleName(QStringLiteral("Running: ") + text);
-        const QString title = qs(sessionTitle(*entry.session));
-        entry.stop->setAccessibleName(QStringLiteral("Stop ") + title);
-        entry.stop->setToolTip(QStringLiteral("Stop timing %1 now").arg(title));
+        entry.label->setAccessibleName(tr("Running: %1").arg(text));
+        const QString title = qs(sessionTitle(*entry.session, shownStrings()));
+        entry.stop->setAccessibleName(tr("Stop %1").arg(title));
+        entry.stop->setToolTip(tr("Stop timing %1 now").arg(title));
     }
     const std::size_t hidden = running.size() - shown;
     more_->setVisible(hidden > 0);
-    more_->setText(hidden > 0 ? QStringLiteral("and %1 more running (see All Sessions)")
-                                    .arg(static_cast<qulonglong>(hidden))
-                              : QString());
+    more_->setText(
+        hidden > 0
+            ? tr("and %1 more running (see All Sessions)").arg(static_cast<qulonglong>(hidden))
+            : QString());
     panel_->setVisible(!running.empty());
 }
 

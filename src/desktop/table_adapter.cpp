@@ -10,6 +10,7 @@
 
 #include "controller/session_clock_state.h"
 #include "desktop/cell_format.h"
+#include "desktop/language.h"
 #include "model/amount_input.h"
 #include "model/money.h"
 #include "model/time_of_day.h"
@@ -302,7 +303,16 @@ QString TableAdapter::clockStateText(int row, int* state) const {
                                  ? ClockState::Finished
                                  : ClockState::NotStarted;
     if (state) *state = static_cast<int>(clock);
-    return QString::fromStdString(billable::clockStateText(clock, secondsIn(seconds)));
+    const QString soFar = QString::fromStdString(clockText(secondsIn(seconds).value_or(0)));
+    switch (clock) {
+        case ClockState::Running:
+            return tr("Running, %1").arg(soFar);
+        case ClockState::Finished:
+            return tr("Finished, %1").arg(soFar);
+        case ClockState::NotStarted:
+            break;
+    }
+    return tr("Not started");
 }
 
 QVariant TableAdapter::displayValue(const QModelIndex& index, const ColumnInfo& column,
@@ -406,7 +416,8 @@ bool TableAdapter::writesFor(const QModelIndex& index, const ColumnInfo& column,
             }
             TimeOfDay time;
             if (typed) {
-                const TimeOfDayReading reading = readTimeOfDay(value.toString().toStdString());
+                const TimeOfDayReading reading =
+                    readTimeOfDay(value.toString().toStdString(), shownStrings());
                 if (!reading.ok()) {
                     reason = QString::fromStdString(reading.refusal);
                     return false;
@@ -445,7 +456,7 @@ bool TableAdapter::writesFor(const QModelIndex& index, const ColumnInfo& column,
                 const QLocale locale;
                 const AmountReading reading =
                     readAmount(value.toString().toStdString(), locale.decimalPoint().toStdString(),
-                               locale.groupSeparator().toStdString());
+                               locale.groupSeparator().toStdString(), shownStrings());
                 if (!reading.ok()) {
                     reason = QString::fromStdString(reading.refusal);
                     return false;

@@ -86,8 +86,8 @@ AmountReading refused(std::string reason) {
 
 class AmountReader {
 public:
-    AmountReader(std::string_view decimal, std::string_view group)
-        : decimal_(firstCodePoint(decimal)), group_(firstCodePoint(group)) {}
+    AmountReader(std::string_view decimal, std::string_view group, const StringsTable& texts)
+        : decimal_(firstCodePoint(decimal)), group_(firstCodePoint(group)), texts_(texts) {}
 
     AmountReading read(std::string_view typed) const {
         std::vector<char32_t> text = codePoints(typed);
@@ -95,7 +95,7 @@ public:
         std::size_t start = 0;
         while (start < text.size() && isSpaceLike(text[start])) ++start;
         text.erase(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start));
-        if (text.empty()) return refused("Type an amount, such as " + example() + ".");
+        if (text.empty()) return refused(texts_.text("amountEmpty", {example()}));
 
         bool negative = false;
         if (text.front() == U'-' || text.front() == 0x2212) {
@@ -116,22 +116,13 @@ public:
                 separators.push_back(c);
                 runs.emplace_back();
             } else if ((c == U'e' || c == U'E') && i > 0 && isDigit(text[i - 1])) {
-                return refused(
-                    "An exponent (as in 1e12) is not accepted: type the amount in plain digits, "
-                    "such as " +
-                    example() + ".");
+                return refused(texts_.text("amountExponent", {example()}));
             } else if (isAsciiLetter(c)) {
-                return refused("Letters are not accepted in an amount: type digits, such as " +
-                               example() + ".");
+                return refused(texts_.text("amountLetters", {example()}));
             } else if (c == kInvalid || c < 0x20) {
-                return refused(
-                    "Only digits and a decimal separator are accepted in an amount, "
-                    "such as " +
-                    example() + ".");
+                return refused(texts_.text("amountOnlyDigits", {example()}));
             } else {
-                return refused("\u201C" + utf8(c) +
-                               "\u201D is not accepted in an amount: type digits, such as " +
-                               example() + ".");
+                return refused(texts_.text("amountCharacter", {utf8(c), example()}));
             }
         }
 
@@ -139,11 +130,8 @@ public:
         std::u32string cents;
         if (const std::string reason = split(runs, separators, whole, cents); !reason.empty())
             return refused(reason);
-        if (whole.empty() && cents.empty())
-            return refused("Type an amount, such as " + example() + ".");
-        if (negative)
-            return refused(
-                "A negative amount is not accepted here: type the amount without a minus sign.");
+        if (whole.empty() && cents.empty()) return refused(texts_.text("amountEmpty", {example()}));
+        if (negative) return refused(texts_.text("amountNegative"));
 
         std::size_t firstSignificant = 0;
         while (firstSignificant < whole.size() && whole[firstSignificant] == U'0')
@@ -171,7 +159,9 @@ private:
 
     std::string decimalText() const { return decimal_ == kInvalid ? "." : utf8(decimal_); }
     std::string groupText() const { return group_ == kInvalid ? "" : utf8(group_); }
-    std::string example() const { return "85 or 85" + decimalText() + "50"; }
+    std::string example() const {
+        return texts_.text("amountExample", {"85", "85" + decimalText() + "50"});
+    }
 
     // Cents as the locale writes them, without grouping.
     std::string amountText(std::int64_t value) const {
@@ -189,17 +179,16 @@ private:
             whole = runs[0];
             return {};
         }
-        const std::string misplaced =
-            "The separators are not where this computer's number format puts them: type the "
-            "amount as 1234" +
-            decimalText() + "50" +
-            (groupText().empty() ? std::string()
-                                 : " or 1" + groupText() + "234" + decimalText() + "50") +
-            ".";
-        const std::string tooManyDecimals =
-            "An amount has at most two decimals (cents): type it as " + example() + ".";
-        const std::string noDecimals = "Type one or two digits after the decimal separator (12" +
-                                       decimalText() + "50), or leave it out (12).";
+        const std::string plain = "1234" + decimalText() + "50";
+        const std::string misplaced = texts_.text(
+            "amountMisplaced",
+            {groupText().empty()
+                 ? plain
+                 : texts_.text("amountExample",
+                               {plain, "1" + groupText() + "234" + decimalText() + "50"})});
+        const std::string tooManyDecimals = texts_.text("amountTooManyDecimals", {example()});
+        const std::string noDecimals =
+            texts_.text("amountNoDecimals", {"12" + decimalText() + "50"});
 
         if (n == 1) {
             const char32_t s = separators[0];
@@ -219,9 +208,9 @@ private:
                     // A group separator here, a decimal separator elsewhere: ask, never guess.
                     const std::string a = ascii(runs[0]);
                     const std::string b = ascii(runs[1]);
-                    return "\u201C" + a + utf8(s) + b + "\u201D could mean " + a + b + " or " + a +
-                           decimalText() + b + ": type it without the separator (" + a + b +
-                           ") or with its cents (" + a + groupText() + b + decimalText() + "00).";
+                    return texts_.text("amountAmbiguous",
+                                       {a + utf8(s) + b, a + b, a + decimalText() + b,
+                                        a + groupText() + b + decimalText() + "00"});
                 }
                 return misplaced;
             }
@@ -236,8 +225,7 @@ private:
         for (char32_t s : separators) decimals += isDecimal(s) ? 1 : 0;
         for (std::size_t i = 0; i < groups; ++i) {
             if (!isGroup(separators[i])) {
-                if (decimals >= 2)
-                    return "The amount has two decimal separators: type it as " + example() + ".";
+                if (decimals >= 2) return texts_.text("amountTwoDecimals", {example()});
                 return misplaced;
             }
         }
@@ -255,9 +243,7 @@ private:
 
     AmountReading tooLarge() const {
         const std::string largest = "167" + groupText() + "772" + decimalText() + "15";
-        return refused("The largest amount accepted is " + largest +
-                       ": the invoice keeps its amounts as single-precision numbers, which hold "
-                       "no larger amount to the cent.");
+        return refused(texts_.text("amountTooLarge", {largest}));
     }
 
     static bool heldToTheCent(std::int64_t value) {
@@ -270,25 +256,22 @@ private:
         while (below > 0 && !heldToTheCent(below)) --below;
         std::int64_t above = value;
         while (above <= kLargestAmountCents && !heldToTheCent(above)) ++above;
-        const std::string near =
-            above <= kLargestAmountCents
-                ? amountText(below) + " and " + amountText(above) + " near it. Type one of those."
-                : amountText(below) + " near it. Type that.";
-        return refused(amountText(value) +
-                       " cannot be kept to the cent: the invoice keeps its amounts as "
-                       "single-precision numbers, which hold " +
-                       near);
+        if (above <= kLargestAmountCents)
+            return refused(texts_.text("amountNotHeldTwo",
+                                       {amountText(value), amountText(below), amountText(above)}));
+        return refused(texts_.text("amountNotHeldOne", {amountText(value), amountText(below)}));
     }
 
     char32_t decimal_;
     char32_t group_;
+    const StringsTable& texts_;
 };
 
 }  // namespace
 
 AmountReading readAmount(std::string_view typed, std::string_view decimalSeparator,
-                         std::string_view groupSeparator) {
-    return AmountReader(decimalSeparator, groupSeparator).read(typed);
+                         std::string_view groupSeparator, const StringsTable& texts) {
+    return AmountReader(decimalSeparator, groupSeparator, texts).read(typed);
 }
 
 }  // namespace billable

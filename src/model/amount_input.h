@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings_table.h"
+
 namespace billable {
 
 // The largest amount, in cents, that the invoice's single-precision amounts are allowed to hold:
@@ -33,7 +35,9 @@ struct AmountReading {
 // two decimal separators, misplaced separators, more than two decimals, a negative amount, an
 // amount above 167,772.15, and an amount whose cents a single-precision number cannot hold.
 // Nothing is ever read as another number than the one typed.
+// The reasons are sentences of `texts` (the English table unless told).
 AmountReading readAmount(std::string_view typed, std::string_view decimalSeparator,
-                         std::string_view groupSeparator);
+                         std::string_view groupSeparator,
+                         const StringsTable& texts = StringsTable::english());
 
 }  // namespace billable

@@ -9,10 +9,6 @@ namespace billable {
 
 namespace {
 
-const char* const kHowToType =
-    "Type a time of day as hours and minutes, such as 9:15, 09:15 or 10.45, with seconds if you "
-    "like (9:15:30).";
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -64,10 +60,10 @@ std::int64_t localDayNumber(Date moment) {
 
 }  // namespace
 
-TimeOfDayReading readTimeOfDay(std::string_view typed) {
+TimeOfDayReading readTimeOfDay(std::string_view typed, const StringsTable& texts) {
     while (!typed.empty() && isSpace(typed.front())) typed.remove_prefix(1);
     while (!typed.empty() && isSpace(typed.back())) typed.remove_suffix(1);
-    if (typed.empty()) return refused(kHowToType);
+    if (typed.empty()) return refused(texts.text("timeHowTo"));
 
     // Digits and separators: h[h] s mm [s ss].
     std::string parts[3];
@@ -80,21 +76,21 @@ TimeOfDayReading readTimeOfDay(std::string_view typed) {
             separator = c;
             ++count;
         } else {
-            return refused(kHowToType);
+            return refused(texts.text("timeHowTo"));
         }
     }
-    if (count < 2 || parts[0].empty() || parts[0].size() > 2) return refused(kHowToType);
+    if (count < 2 || parts[0].empty() || parts[0].size() > 2)
+        return refused(texts.text("timeHowTo"));
     for (int i = 1; i < count; ++i) {
-        if (parts[i].empty()) return refused(kHowToType);
+        if (parts[i].empty()) return refused(texts.text("timeHowTo"));
         if (parts[i].size() != 2)
-            return refused("Minutes and seconds take two digits (9:05, not 9:5). " +
-                           std::string(kHowToType));
+            return refused(texts.text("timeTwoDigits", {texts.text("timeHowTo")}));
     }
     const TimeOfDay time{std::stoi(parts[0]), std::stoi(parts[1]),
                          count == 3 ? std::stoi(parts[2]) : 0};
-    if (time.hour > 23) return refused("Hours run from 0 to 23. " + std::string(kHowToType));
+    if (time.hour > 23) return refused(texts.text("timeHours", {texts.text("timeHowTo")}));
     if (time.minute > 59 || time.second > 59)
-        return refused("Minutes and seconds run from 00 to 59. " + std::string(kHowToType));
+        return refused(texts.text("timeMinutes", {texts.text("timeHowTo")}));
     return {time, {}};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings_table.h"
 #include "platform/value.h"
 
 namespace billable {
@@ -27,7 +28,9 @@ struct TimeOfDayReading {
 // (a colon or a point, the same one throughout; hours 0 to 23 with one or two digits, minutes and
 // seconds 00 to 59 with two). White space around the time is ignored. Anything else is refused
 // with its reason, never guessed at ("9:5", "915", "25:00", "9:15 pm").
-TimeOfDayReading readTimeOfDay(std::string_view typed);
+// The reasons are sentences of `texts` (the English table unless told).
+TimeOfDayReading readTimeOfDay(std::string_view typed,
+                               const StringsTable& texts = StringsTable::english());
 
 // A session's three dates, as a typed time of day changes them.
 struct SessionTimes {

@@ -2,11 +2,27 @@
 
 namespace billable {
 
-extern const char* const kEnglishStringsSource;  // generated from resources/Localizable.strings
+// Generated from resources/Localizable.strings and resources/de.lproj/Localizable.strings.
+extern const char* const kEnglishStringsSource;
+extern const char* const kGermanStringsSource;
 
 const StringsTable& StringsTable::english() {
     static const StringsTable table = parse(kEnglishStringsSource);
     return table;
+}
+
+const StringsTable& StringsTable::german() {
+    static const StringsTable table = [] {
+        auto texts = parse(kGermanStringsSource).texts_;
+        // insert() keeps the German text of every key that has one.
+        for (const auto& entry : english().texts_) texts.insert(entry);
+        return StringsTable(std::move(texts));
+    }();
+    return table;
+}
+
+const StringsTable& StringsTable::forLanguage(std::string_view language) {
+    return language.substr(0, 2) == "de" ? german() : english();
 }
 
 namespace {
@@ -69,6 +85,23 @@ StringsTable StringsTable::parse(std::string_view s) {
 std::string StringsTable::text(std::string_view key) const {
     const auto it = texts_.find(key);
     return it == texts_.end() ? std::string(key) : it->second;
+}
+
+std::string StringsTable::text(std::string_view key,
+                               std::initializer_list<std::string_view> args) const {
+    const std::string pattern = text(key);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const std::size_t n = static_cast<std::size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && n < args.size()) {
+            out += *(args.begin() + n);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace billable

@@ -25,7 +25,8 @@ void showBillingSettings(const PreferencesOutlets& o, const BillingSettings& s) 
     if (o.txtPaymentDetails) o.txtPaymentDetails->setString(s.paymentDetails);
 }
 
-bool saveBillingSettings(const PreferencesOutlets& o, SettingsFile& settings, std::string* error) {
+bool saveBillingSettings(const PreferencesOutlets& o, SettingsFile& settings,
+                         const StringsTable& texts, std::string* error) {
     namespace k = billing_keys;
     std::string failures;
     const auto write = [&](const char* key, const std::string& value) {
@@ -41,8 +42,7 @@ bool saveBillingSettings(const PreferencesOutlets& o, SettingsFile& settings, st
     if (rate.valid) {
         write(k::kTaxRate, rate.rate ? taxRateText(*rate.rate) : std::string());
     } else {
-        failures += (failures.empty() ? "" : "\n") + std::string("The tax rate \"") + typedRate +
-                    "\" is not a percentage from 0 to 100, so the rate saved before stays.";
+        failures += (failures.empty() ? "" : "\n") + texts.text("taxRateRefused", {typedRate});
     }
     write(k::kTaxNumber, valueOf(o.txtTaxNumber));
     write(k::kPaymentDetails, o.txtPaymentDetails ? o.txtPaymentDetails->string() : std::string());

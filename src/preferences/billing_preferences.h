@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/strings_table.h"
 #include "storage/billing_settings.h"
 #include "storage/settings.h"
 
@@ -17,8 +18,8 @@ void showBillingSettings(const PreferencesOutlets& outlets, const BillingSetting
 
 // Stores what the window shows. A tax rate that is no number from 0 to 100 is not stored (the
 // other values are) and is told in `error`, as is a failed write; true when everything was
-// stored.
+// stored. The reason is a sentence of `texts`.
 bool saveBillingSettings(const PreferencesOutlets& outlets, SettingsFile& settings,
-                         std::string* error);
+                         const StringsTable& texts, std::string* error);
 
 }  // namespace billable

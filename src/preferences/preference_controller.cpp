@@ -199,9 +199,7 @@ bool PreferenceController::saveDataToDisk(std::string* error) {
         // Once the user has moved the file away, saving is safe again.
         std::error_code ec;
         if (std::filesystem::exists(path, ec) || ec)
-            return fail("The file " + path +
-                        " could not be read and could not be copied aside, so Billable leaves "
-                        "it untouched.");
+            return fail(withArguments(text("profilesKeptUntouched"), {path}));
         keepFileUntouched_ = false;
     }
     const WriteOutcome result =
@@ -270,7 +268,7 @@ void PreferenceController::saveChanges(Sender) {
     std::string error;
     note(setDateFormat(&error), error);
     note(writeSettings("invoiceImage", valueOf(outlets_.lblInvoiceImg), &error), error);
-    note(saveBillingSettings(outlets_, services_.settings, &error), error);
+    note(saveBillingSettings(outlets_, services_.settings, services_.strings, &error), error);
 
     if (arrProfiles_.empty()) arrProfiles_.push_back(Profile::create(services_.records));
     Profile& first = *arrProfiles_.front();
