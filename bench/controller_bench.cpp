@@ -126,11 +126,9 @@ void benchmarkClockPress(benchmark::State& state, bool untilDurable) {
         c.startClockTimer();
         if (untilDurable) c.waitForSaves();
     }
-    state.PauseTiming();
     c.waitForSaves();
     if (!c.arrSessions().back()->startTime() || c.hasUnsavedChanges())
         state.SkipWithError("the press was not saved");
-    state.ResumeTiming();
 }
 
 void BM_ChangeWindowThread(benchmark::State& state) {
