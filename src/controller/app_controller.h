@@ -263,6 +263,7 @@ private:
     // core
     std::string text(std::string_view key) const { return services_.strings.text(key); }
     void logLine(std::string_view line) { services_.log.line(line); }
+    void logWarning(std::string_view line) { services_.log.warning(line); }
     void logCount(std::string_view prefix, std::size_t count);
     void postDataAdded();
     void selectTab(Tab tab);
