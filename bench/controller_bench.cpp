@@ -15,6 +15,10 @@
 //                            and the row-count save (only the invoices file changed).
 //   BM_AddInvoiceNoSave/N    the same without the save: the walk over the sessions, the totals
 //                            and the services text alone.
+//   BM_ChangeWindowThread/N  a clock press on a session of this run and its save: the time the
+//                            window's thread spends in it, from the press until it may paint.
+//   BM_ChangeDurable/N       the same press, from the press until the change is on the disk
+//                            (its file written and fsynced).
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +104,47 @@ BENCHMARK(BM_AddSessionAndSave)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A session of this run, added and selected outside the measured time, for the next press.
+void addSessionToPress(LoadedController& loaded) {
+    appController& c = loaded.controller();
+    loaded.app().projectsView.selectRow(0);
+    c.addSession();
+    loaded.app().sessionsView.selectRow(static_cast<int>(c.arrSessions().size()) - 1);
+    loaded.app().notifications.post(kDataAddedNotification, &c);
+}
+
+// Presses the clock of a new session each time; `untilDurable` waits for the save to reach the
+// disk before the clock stops.
+void benchmarkClockPress(benchmark::State& state, bool untilDurable) {
+    LoadedController loaded(static_cast<std::size_t>(state.range(0)));
+    appController& c = loaded.controller();
+    for (auto _ : state) {
+        state.PauseTiming();
+        addSessionToPress(loaded);
+        state.ResumeTiming();
+        c.startClockTimer();
+        if (untilDurable) c.waitForSaves();
+    }
+    c.waitForSaves();
+    if (!c.arrSessions().back()->startTime() || c.hasUnsavedChanges())
+        state.SkipWithError("the press was not saved");
+}
+
+void BM_ChangeWindowThread(benchmark::State& state) {
+    benchmarkClockPress(state, false);
+}
+
+void BM_ChangeDurable(benchmark::State& state) {
+    benchmarkClockPress(state, true);
+}
+
+BENCHMARK(BM_ChangeWindowThread)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ChangeDurable)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every tenth stored session, and no other, belongs to the first project.
 void giveFirstProjectATenth(appController& c) {

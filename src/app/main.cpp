@@ -2,6 +2,7 @@
 // behind the Qt main window. One application per data folder: a second start brings the running
 // window to the front.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLocale>
@@ -9,6 +10,7 @@
 
 #include "desktop/desktop_app.h"
 #include "desktop/language.h"
+#include "desktop/qt_log.h"
 #include "desktop/single_instance.h"
 #include "storage/data_files.h"
 #include "storage/data_folder_lock.h"
@@ -27,6 +29,22 @@ int handOverToRunningInstance(const std::string& folder,
     return 1;
 }
 
+// --help, and --verbose: the information lines (every date read, every save, every press) go to
+// standard error besides the warnings. An unknown option is named and the program ends.
+void readCommandLine(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Time tracking and invoicing for people who bill their time."));
+    parser.addHelpOption();
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Log what Billable does (each date read, each save, each press) to "
+                       "standard error, not only warnings and errors."));
+    parser.addOption(verbose);
+    parser.process(app);
+    if (parser.isSet(verbose)) billable::enableVerboseLog();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -36,6 +54,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Deziriri_RIR"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.billable.Billable"));
     billable::useLanguageOf(QLocale::system());
+    readCommandLine(app);
 
     const std::string folder = billable::defaultDataFolder();
     billable::DataFolderLock::Attempt attempt = billable::DataFolderLock::acquire(folder);

@@ -212,6 +212,9 @@ public:
     void idleSave();
     // Whether any of the four saved lists changed since its file was last written.
     bool hasUnsavedChanges() const;
+    // Returns once every save begun so far has reached the disk. Saves run on the window's
+    // thread and are on the disk when they return, so there is nothing to wait for.
+    void waitForSaves() {}
 
     // ---- a quit nobody answers (app_controller_quit_notices.cpp)
     // After the will-terminate save of a quit on a signal: a failed save is told in a notice
@@ -263,6 +266,7 @@ private:
     // core
     std::string text(std::string_view key) const { return services_.strings.text(key); }
     void logLine(std::string_view line) { services_.log.line(line); }
+    void logWarning(std::string_view line) { services_.log.warning(line); }
     void logCount(std::string_view prefix, std::size_t count);
     void postDataAdded();
     void selectTab(Tab tab);

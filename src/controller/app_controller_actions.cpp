@@ -46,7 +46,7 @@ appController::Action appController::actionNamed(std::string_view name) {
     for (const auto& [known, action] : kActions) {
         if (known == name) return action;
     }
-    logLine("unknown action: " + std::string(name));
+    logWarning("unknown action: " + std::string(name));
     return nullptr;
 }
 

@@ -76,7 +76,12 @@ void appController::invoiceUnbilledTime(Sender) {
 
 void appController::loadBillingFile(bool invoicesRead) {
     std::vector<BillingEntry> entries;
-    if (store_.loadBilling(entries)) billing_.restore(std::move(entries), !invoicesRead);
+    if (!store_.loadBilling(entries)) return;
+    const std::size_t read = entries.size();
+    billing_.restore(std::move(entries), !invoicesRead);
+    // Entries of invoices that are gone are dropped: the file then holds more than the bills
+    // do, and the next save writes them.
+    if (billing_.entries().size() == read) store_.takeLoadedBillingAsSaved(billing_.version());
 }
 
 bool appController::saveBillingFile() {

@@ -73,7 +73,7 @@ void makeUserFilesPrivate(const std::string& dataFolder, const std::string& sett
     std::string line = "Made readable by their owner only: " + std::to_string(tightened.count) +
                        " folder(s) and file(s) in " + dataFolder + " and " + settingsFolder;
     for (const std::string& error : tightened.errors) line += " " + error;
-    log.line(line);
+    log.warning(line);
 }
 
 RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, Log& log) {

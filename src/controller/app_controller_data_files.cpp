@@ -64,19 +64,24 @@ void appController::saveData(const Notification& notification) {
 }
 
 void appController::loadDataFromDisk(int kind) {
-    // An unreadable file leaves its list as it is; the user hears of it once the window shows.
+    // An unreadable file leaves its list as it is; the user hears of it once the window shows. A
+    // list read whole is what its file holds, so the first save does not write it again.
     switch (kind) {
         case kClientsKind:
             if (ClientList list; store_.load(list)) setClients(std::move(list));
+            store_.takeLoadedListAsSaved<Client>();
             break;
         case kProjectsKind:
             if (ProjectList list; store_.load(list)) setProjects(std::move(list));
+            store_.takeLoadedListAsSaved<Project>();
             break;
         case kSessionsKind:
             if (SessionList list; store_.load(list)) setStoredSessions(std::move(list));
+            store_.takeLoadedListAsSaved<Session>();
             break;
         case kInvoicesKind:
             if (InvoiceList list; (invoicesRead_ = store_.load(list))) setInvoices(std::move(list));
+            store_.takeLoadedListAsSaved<Invoice>();
             break;
         default:
             break;

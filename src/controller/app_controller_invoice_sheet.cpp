@@ -46,7 +46,7 @@ ProfilePtr appController::profileForSheet() {
     const ReadOnlyList<Profile> list =
         readListReadOnly<Profile>(*path, rootKey(kProfilesKind), context_);
     if (list.error) {
-        logLine("The business profile could not be read: " + *list.error);
+        logWarning("The business profile could not be read: " + *list.error);
         alert(withArguments(text("profUnreadableMsg"), {*list.error}));
         return nullptr;
     }
@@ -104,7 +104,7 @@ void appController::print(Sender) {
     if (!box) return;
     const PrintResult result = services_.printing.printView(*box, kInvoiceMargins);
     if (!result.ok) {
-        logLine("Printing failed: " + result.error);
+        logWarning("Printing failed: " + result.error);
         services_.alerts.runAlertPanel(text("printFailed"),
                                        withArguments(text("printFailedMsg"), {result.error}),
                                        text("sOK"), std::nullopt, std::nullopt);
@@ -127,7 +127,7 @@ void appController::saveInvoiceAsPDF(Sender) {
     const std::string path = withPdfExtension(*chosen);
     const PrintResult result = services_.printing.saveViewAsPdf(*box, path);
     if (!result.ok) {
-        logLine("PDF not saved: " + result.error);
+        logWarning("PDF not saved: " + result.error);
         services_.alerts.runAlertPanel(text("pdfFailed"),
                                        withArguments(text("pdfFailedMsg"), {path, result.error}),
                                        text("sOK"), std::nullopt, std::nullopt);

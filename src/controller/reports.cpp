@@ -45,11 +45,12 @@ void Reports::writeExport(const std::string& path, const std::function<std::stri
         // share: it gets the permissions any new file of theirs gets.
         result = writeFileAtomically(path, bytes(), FileAccess::AsChosen);
     } catch (const std::exception& e) {
-        services_.log.line("main: Caught " + data_files_detail::exceptionName(e) + ": " + e.what());
+        services_.log.warning("main: Caught " + data_files_detail::exceptionName(e) + ": " +
+                              e.what());
         result = {false, "Could not save \"" + path + "\": " + e.what() + "."};
     }
     if (result.ok) return;
-    services_.log.line("Export not written: " + result.error);
+    services_.log.warning("Export not written: " + result.error);
     services_.alerts.runAlertPanel(text("exportFailed"),
                                    withArguments(text("exportFailedMsg"), {result.error}),
                                    text("sOK"), std::nullopt, std::nullopt);

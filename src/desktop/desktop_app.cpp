@@ -203,10 +203,10 @@ void DesktopApp::quitOnSignals() {
 }
 
 void DesktopApp::keepForNextStart(const std::string& title, const std::string& message) {
-    log_.line("Not shown while quitting on a signal, kept for the next start: " + title + ": " +
-              message);
+    log_.warning("Not shown while quitting on a signal, kept for the next start: " + title + ": " +
+                 message);
     const IoResult kept = keepNotice(dataFolder_, {title, message});
-    if (!kept.ok) log_.line("The notice could not be kept: " + kept.error);
+    if (!kept.ok) log_.warning("The notice could not be kept: " + kept.error);
 }
 
 void DesktopApp::bringToFront() {

@@ -2,7 +2,11 @@
 
 namespace billable {
 
-Q_LOGGING_CATEGORY(logBillable, "billable", QtInfoMsg)
+Q_LOGGING_CATEGORY(logBillable, "billable", QtWarningMsg)
+
+void enableVerboseLog() {
+    QLoggingCategory::setFilterRules(QStringLiteral("billable.info=true"));
+}
 
 QtLog::QtLog() {
     idleFlush_.setSingleShot(true);
@@ -23,6 +27,13 @@ void QtLog::line(std::string_view text) {
     } else if (!idleFlush_.isActive()) {
         idleFlush_.start();
     }
+}
+
+void QtLog::warning(std::string_view text) {
+    flush();
+    if (!logBillable().isWarningEnabled()) return;
+    qCWarning(logBillable).noquote()
+        << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void QtLog::flush() {

@@ -191,7 +191,7 @@ void PreferenceController::loadDataFromDisk() {
 bool PreferenceController::saveDataToDisk(std::string* error) {
     const std::string path = pathForDataFile();
     const auto fail = [&](const std::string& reason) {
-        services_.log.line("File not saved: " + reason);
+        services_.log.warning("File not saved: " + reason);
         if (error) *error = reason;
         return false;
     };
@@ -209,7 +209,7 @@ bool PreferenceController::saveDataToDisk(std::string* error) {
             text("fileChanged"),
             withArguments(text("fileChangedMsg"), {path, *result.changedAside}));
     }
-    if (result.backupError) services_.log.line("Backup not made: " + *result.backupError);
+    if (result.backupError) services_.log.warning("Backup not made: " + *result.backupError);
     if (!result.ok) return fail(result.error);
     return true;
 }

@@ -37,12 +37,22 @@ DataFileWriter::DataFileWriter(const Clock& clock, std::string backupFolder)
     : clock_(clock), backupFolder_(std::move(backupFolder)) {}
 
 void DataFileWriter::noteRead(const std::string& path) {
-    known_[path] = Known{FileStamp::of(path), false};
+    noteRead(path, FileStamp::of(path));
+}
+
+void DataFileWriter::noteRead(const std::string& path, std::optional<FileStamp> stamp) {
+    known_[path] = Known{stamp, false};
 }
 
 bool DataFileWriter::holdsWhatWasWritten(const std::string& path) const {
     const auto known = known_.find(path);
     if (known == known_.end() || !known->second.writtenHere || !known->second.stamp) return false;
+    return FileStamp::of(path) == known->second.stamp;
+}
+
+bool DataFileWriter::holdsWhatWasRead(const std::string& path) const {
+    const auto known = known_.find(path);
+    if (known == known_.end() || known->second.writtenHere || !known->second.stamp) return false;
     return FileStamp::of(path) == known->second.stamp;
 }
 

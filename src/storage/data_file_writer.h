@@ -34,6 +34,9 @@ public:
 
     // Remembers the file now at `path`, or that there is none, as the one that was read.
     void noteRead(const std::string& path);
+    // Remembers the file as it stood before it was read (`stamp`): if it changed meanwhile, the
+    // next write keeps the file aside first, as any file changed behind our back.
+    void noteRead(const std::string& path, std::optional<FileStamp> stamp);
     WriteOutcome write(const std::string& path, std::string_view bytes);
     // The same for bytes made while they are written (see writeFileAtomically); `make` is not
     // called when the file is left as it is.
@@ -43,6 +46,9 @@ public:
     // identity, size and modification time): whoever knows that nothing changed since may leave
     // it alone.
     bool holdsWhatWasWritten(const std::string& path) const;
+    // True when a file stood at `path` when noteRead() was last called for it, and that file is
+    // still there untouched, written by nobody since (this writer included).
+    bool holdsWhatWasRead(const std::string& path) const;
 
 private:
     struct Known {

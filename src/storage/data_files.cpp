@@ -85,14 +85,14 @@ LoadResult reportUnreadable(const std::string& path, const FileRead& file, std::
                 " It could not be moved aside (" + std::string(std::strerror(errno)) + ").";
         }
     }
-    log.line("main: Caught " + std::string(name) + ": " + std::string(sentence) + " (" + path +
-             ")");
+    log.warning("main: Caught " + std::string(name) + ": " + std::string(sentence) + " (" + path +
+                ")");
     return result;
 }
 
 void logReplacedCharacters(const std::string& path, std::size_t count, Log& log) {
-    log.line("\"" + path + "\": " + std::to_string(count) +
-             " unpaired surrogate(s) in its texts, read as U+FFFD");
+    log.warning("\"" + path + "\": " + std::to_string(count) +
+                " unpaired surrogate(s) in its texts, read as U+FFFD");
 }
 
 void checkRecordClass(std::string_view found, std::string_view expected, std::size_t index) {

@@ -74,11 +74,18 @@ bool DataStore::load(std::vector<std::shared_ptr<R>>& out) {
     const std::optional<std::string> path = pathForDataFile(kind);
     if (!path) return false;
     std::vector<std::shared_ptr<R>> loaded;
+    const std::optional<FileStamp> before = FileStamp::of(*path);
     const LoadResult result =
         loadRecordList<R>(*path, rootKey(kind), records_, log_, clock_.now(), loaded);
-    // What stands at the path now (nothing, when an unreadable file was moved aside) is what a
-    // save may replace without asking; anything else found there later was changed meanwhile.
-    writer_.noteRead(*path);
+    const bool read = result.status == LoadResult::Status::Loaded;
+    // A file read is known as it stood before the read, so that a change made while it was read
+    // is kept aside before a save replaces it. After a failed read, what stands at the path now
+    // (nothing, when the file was moved aside) is what a save may replace without asking.
+    if (read)
+        writer_.noteRead(*path, before);
+    else
+        writer_.noteRead(*path);
+    readWhole_[kind] = read && before && FileStamp::of(*path) == before;
     if (result.status == LoadResult::Status::Unreadable) {
         // Without a copy aside, the file is the only place its records are, so saves leave it
         // alone.
@@ -88,6 +95,13 @@ bool DataStore::load(std::vector<std::shared_ptr<R>>& out) {
     }
     out = std::move(loaded);
     return true;
+}
+
+template <class R>
+void DataStore::takeLoadedListAsSaved() {
+    constexpr int kind = kindOf<R>();
+    if (std::exchange(readWhole_[kind], false))
+        savedChanges_[kind] = records_->marks().count(R::kRecordClass);
 }
 
 std::vector<UnreadableFile> DataStore::takeUnreadableFiles() {
@@ -105,7 +119,7 @@ void DataStore::endSave() {
 }
 
 void DataStore::failed(const std::string& error, SaveReport& report) {
-    log_.line("File not saved: " + error);
+    log_.warning("File not saved: " + error);
     report.saved = false;
     lastFailures_.push_back(error);
     if (!inFailureRun_) report.failure = error;
@@ -114,11 +128,11 @@ void DataStore::failed(const std::string& error, SaveReport& report) {
 
 void DataStore::noteOutcome(const WriteOutcome& result, SaveReport& report) {
     if (result.changedAside) {
-        log_.line("File changed on disk, kept aside: " + *result.changedAside);
+        log_.warning("File changed on disk, kept aside: " + *result.changedAside);
         report.changedAside = result.changedAside;
     }
     if (result.backupError) {
-        log_.line("Backup not made: " + *result.backupError);
+        log_.warning("Backup not made: " + *result.backupError);
         // Reported once a run, when the save itself went well (a failed save is reported
         // anyway); the backup is tried again at every save of the file.
         if (result.ok && !backupFailureReported_) {
@@ -151,9 +165,14 @@ SaveReport DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     // nothing to write.
     ChangeMarks& marks = records_->marks();
     const std::uint64_t changes = marks.count(R::kRecordClass);
-    if (savedChanges_[kind] == changes && writer_.holdsWhatWasWritten(path)) {
-        if constexpr (kVerifySkippedSaves) verifySkippedSave(path, list);
-        return report;
+    if (savedChanges_[kind] == changes) {
+        if (writer_.holdsWhatWasWritten(path)) {
+            if constexpr (kVerifySkippedSaves) verifySkippedSave(path, list);
+            return report;
+        }
+        // Read whole and unchanged since: its bytes may be laid out by another archiver, but
+        // they hold this list.
+        if (writer_.holdsWhatWasRead(path)) return report;
     }
     const WriteOutcome result = writer_.write(path, [&](LeadingBytesSink& sink) {
         return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
@@ -174,6 +193,8 @@ bool DataStore::hasUnsavedChanges() const {
 bool DataStore::loadBilling(std::vector<BillingEntry>& out) {
     ensureFolder(folder_);
     const std::string path = folder_ + "/" + kBillingFileName;
+    billingReadWhole_ = false;
+    const std::optional<FileStamp> before = FileStamp::of(path);
     const FileRead file = readWholeFile(path);
     // Whatever stands at the path now is what a save may replace without asking.
     const auto noteRead = [&] { writer_.noteRead(path); };
@@ -189,7 +210,8 @@ bool DataStore::loadBilling(std::vector<BillingEntry>& out) {
     } else {
         try {
             out = decodeBillingFile(file.bytes());
-            noteRead();
+            writer_.noteRead(path, before);  // as for the lists: known as it stood before the read
+            billingReadWhole_ = before && FileStamp::of(path) == before;
             return true;
         } catch (const std::exception& e) {
             result = data_files_detail::reportUnreadable(
@@ -200,6 +222,10 @@ bool DataStore::loadBilling(std::vector<BillingEntry>& out) {
     unreadable_.push_back({path, result.asidePath});
     if (!result.asidePath) keepBillingUntouched_ = true;
     return false;
+}
+
+void DataStore::takeLoadedBillingAsSaved(std::uint64_t version) {
+    if (std::exchange(billingReadWhole_, false)) savedBilling_ = version;
 }
 
 SaveReport DataStore::saveBilling(std::uint64_t version,
@@ -219,7 +245,9 @@ SaveReport DataStore::saveBilling(std::uint64_t version,
                report);
         return report;
     }
-    if (savedBilling_ == version && writer_.holdsWhatWasWritten(path)) return report;
+    if (savedBilling_ == version &&
+        (writer_.holdsWhatWasWritten(path) || writer_.holdsWhatWasRead(path)))
+        return report;
     const WriteOutcome result = writer_.write(path, encodeBillingFile(make()));
     if (result.ok) savedBilling_ = version;
     noteOutcome(result, report);
@@ -230,6 +258,10 @@ template bool DataStore::load(ClientList&);
 template bool DataStore::load(ProjectList&);
 template bool DataStore::load(SessionList&);
 template bool DataStore::load(InvoiceList&);
+template void DataStore::takeLoadedListAsSaved<Client>();
+template void DataStore::takeLoadedListAsSaved<Project>();
+template void DataStore::takeLoadedListAsSaved<Session>();
+template void DataStore::takeLoadedListAsSaved<Invoice>();
 template SaveReport DataStore::save(const ClientList&);
 template SaveReport DataStore::save(const ProjectList&);
 template SaveReport DataStore::save(const SessionList&);

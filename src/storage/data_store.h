@@ -42,8 +42,9 @@ struct SaveReport {
 // how they are loaded, written, kept aside and backed up. Whoever holds the lists says "this list
 // may have changed, save it" and reads back what came of it; the store never talks to the user.
 //
-// A list is written only when it changed since its file was written (the record context's change
-// marks say so) or the file on disk is no longer the one written; a file that could not be read
+// A list is written only when it changed since its file was written or read whole (the record
+// context's change marks say so) or the file on disk is no longer that one; a file that could not
+// be read
 // and could not be copied aside is never written over; a file changed on disk behind the store's
 // back is copied aside first; the first replacement of each day keeps a backup of the old
 // version in "backups". Its log lines go to the log it is given.
@@ -67,6 +68,11 @@ public:
     bool load(std::vector<std::shared_ptr<R>>& out);
     // The files that could not be read, each given once.
     std::vector<UnreadableFile> takeUnreadableFiles();
+    // The list of R's kind now held is the one load() just read whole from its file: until either
+    // changes, saving the list leaves the file alone (no write, no backup). Nothing for a list
+    // whose file was missing or could not be read, or changed while it was read.
+    template <class R>
+    void takeLoadedListAsSaved();
 
     // ---- saving
     // A save of the four lists begins: the failures of the last one are forgotten.
@@ -91,6 +97,9 @@ public:
     SaveReport saveBilling(std::uint64_t version,
                            const std::function<std::vector<BillingEntry>()>& make);
     bool billingUnsaved(std::uint64_t version) const { return savedBilling_ != version; }
+    // What loadBilling() just read whole is held as `version`: until that moves, saving leaves
+    // the file alone. Nothing when the file was missing, unreadable or changed while read.
+    void takeLoadedBillingAsSaved(std::uint64_t version);
 
 private:
     static constexpr std::size_t kKinds = kInvoicesKind + 1;
@@ -108,8 +117,10 @@ private:
     std::vector<UnreadableFile> unreadable_;
     // Kinds whose unreadable file could not be copied aside: saving over it would lose it.
     std::array<bool, kKinds> keepFileUntouched_{};
-    // The change count (see ChangeMarks) of each kind's records when its file was last written;
-    // nothing until it has been written.
+    // Kinds whose file the latest load() read whole, untouched while it was read.
+    std::array<bool, kKinds> readWhole_{};
+    // The change count (see ChangeMarks) of each kind's records when its file was last written
+    // or read whole; nothing until then.
     std::array<std::optional<std::uint64_t>, kKinds> savedChanges_{};
     // Each kind's list encoded save after save, going on from the unchanged older records.
     std::array<ListEncoder, kKinds> encoders_;
@@ -117,6 +128,7 @@ private:
     // The billing file: left alone when it could not be read nor copied aside; the version last
     // written.
     bool keepBillingUntouched_ = false;
+    bool billingReadWhole_ = false;
     std::optional<std::uint64_t> savedBilling_;
     // A save has failed, and none has gone well since.
     bool inFailureRun_ = false;

@@ -41,8 +41,8 @@ OptDate DayNormaliser::normalise(const OptDate& date) {
     settings_.getDateFormatSetting();
     if (!date) return std::nullopt;
     if (!(*date >= kFirstSupported && *date < kEndSupported)) {
-        log_.line("main: Caught NSInvalidArgumentException: the date " + describeDate(*date) +
-                  " lies outside the years 1 to 9999 and was stored unchanged");
+        log_.warning("main: Caught NSInvalidArgumentException: the date " + describeDate(*date) +
+                     " lies outside the years 1 to 9999 and was stored unchanged");
         return date;
     }
     return normaliseFinite(*date);

@@ -60,18 +60,18 @@ std::vector<KeptNotice> takeKeptNotices(const std::string& dataFolder, Log& log)
     if (file.status == FileRead::Status::Missing) return {};
     std::vector<KeptNotice> notices;
     if (file.status == FileRead::Status::Failed) {
-        log.line("The notices kept from the last quit could not be read: " + file.error);
+        log.warning("The notices kept from the last quit could not be read: " + file.error);
     } else {
         try {
             notices = decode(file.bytes());
         } catch (const std::exception& e) {
-            log.line("The notices kept from the last quit could not be read: " +
-                     std::string(e.what()));
+            log.warning("The notices kept from the last quit could not be read: " +
+                        std::string(e.what()));
         }
     }
     if (std::remove(path.c_str()) != 0)
-        log.line("The notices kept from the last quit could not be removed: " + path + ": " +
-                 std::strerror(errno));
+        log.warning("The notices kept from the last quit could not be removed: " + path + ": " +
+                    std::strerror(errno));
     return notices;
 }
 

@@ -190,7 +190,7 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
                                  std::string* error) {
     const auto fail = [&](const std::string& reason) {
         const std::string message = "The settings could not be saved to " + path_ + ": " + reason;
-        log_.line(message);
+        log_.warning(message);
         if (error) *error = message;
         return false;
     };
@@ -217,8 +217,8 @@ bool SettingsFile::writeSettings(const std::string& key, const std::string& valu
                 return fail("the file could not be read and could not be copied aside (" +
                             copied.error + "), so it was left as it is.");
             }
-            log_.line("The settings file " + path_ + " could not be read (" + e.what() +
-                      "); it was copied to " + aside + " and started afresh.");
+            log_.warning("The settings file " + path_ + " could not be read (" + e.what() +
+                         "); it was copied to " + aside + " and started afresh.");
         }
     }
     root.set(key, PlistValue::string(value));

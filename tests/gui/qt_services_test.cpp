@@ -1,6 +1,6 @@
 // The Qt platform services on their own: alert answers by button and by Escape, notices that
 // wait for the event loop and come one at a time, sheets that end once, and the log sink's
-// batches in the "billable" category.
+// batches in the "billable" category, whose information lines are off unless asked for.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -24,8 +24,11 @@ using namespace billable::guitest;
 namespace {
 
 QStringList captured;
-void captureBillable(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (qstrcmp(context.category, "billable") == 0) captured << message;
+QList<QtMsgType> capturedTypes;
+void captureBillable(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "billable") != 0) return;
+    captured << message;
+    capturedTypes << type;
 }
 
 }  // namespace
@@ -40,6 +43,7 @@ private slots:
     void noticesWaitForTheEventLoopAndComeOneAtATime();
     void sheetIsWindowModalAndEndsOnce();
     void logLinesAreWrittenInBatches();
+    void logWritesOnlyWarningsUnlessVerbose();
     // Last: it runs and ends the application's own event loop.
     void terminateSignalQuitsTheEventLoop();
 };
@@ -161,6 +165,7 @@ void QtServicesTest::sheetIsWindowModalAndEndsOnce() {
 void QtServicesTest::logLinesAreWrittenInBatches() {
     captured.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureBillable);
+    enableVerboseLog();
     {
         QtLog log;
         log.line("Row Count = 3");
@@ -188,6 +193,39 @@ void QtServicesTest::logLinesAreWrittenInBatches() {
     }
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(captured.isEmpty());
+    qInstallMessageHandler(previous);
+}
+
+void QtServicesTest::logWritesOnlyWarningsUnlessVerbose() {
+    captured.clear();
+    capturedTypes.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureBillable);
+    {
+        QtLog log;
+        log.line("date format is = 0");
+        log.line("File Saved, saved Sessions = 200000");
+        log.warning("File not saved: the disk is full");
+        log.line("Button State = 0");
+        log.flush();
+        QTest::qWait(0);  // a batch waiting for the event loop would go now
+    }
+    QCOMPARE(captured, QStringList{"File not saved: the disk is full"});
+    QCOMPARE(capturedTypes, QList<QtMsgType>{QtWarningMsg});
+
+    // --verbose: every line, the warning after the lines logged before it.
+    captured.clear();
+    capturedTypes.clear();
+    enableVerboseLog();
+    {
+        QtLog log;
+        log.line("date format is = 0");
+        log.warning("Backup not made: no room");
+        log.line("Button State = 0");
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(captured,
+             (QStringList{"date format is = 0", "Backup not made: no room", "Button State = 0"}));
+    QCOMPARE(capturedTypes, (QList<QtMsgType>{QtInfoMsg, QtWarningMsg, QtInfoMsg}));
     qInstallMessageHandler(previous);
 }
 

@@ -1,6 +1,7 @@
 // The application as a process: a second start on the same data folder brings the first window
 // forward and exits without touching the files; the first start removes the temporary files a
-// killed save left behind; a termination signal saves and ends the process.
+// killed save left behind; a termination signal saves and ends the process. A start, its load and
+// its quit write only warnings to standard error unless --verbose asks for every line.
 #include <sys/types.h>
 
 #include <QDir>
@@ -26,10 +27,17 @@ struct Folders {
     }
 };
 
-void start(QProcess& process, const Folders& folders) {
+void start(QProcess& process, const Folders& folders, const QStringList& arguments = {}) {
     process.setProcessEnvironment(folders.environment());
     process.setProgram(QStringLiteral(BILLABLE_APP));
+    process.setArguments(arguments);
     process.start();
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -38,6 +46,8 @@ class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
     void secondStartHandsOverAndTheFirstCleansUpAndSaves();
+    void aStartLogsOnlyWarningsUnlessVerbose_data();
+    void aStartLogsOnlyWarningsUnlessVerbose();
 };
 
 void SingleInstanceTest::secondStartHandsOverAndTheFirstCleansUpAndSaves() {
@@ -73,6 +83,46 @@ void SingleInstanceTest::secondStartHandsOverAndTheFirstCleansUpAndSaves() {
     QCOMPARE(first.exitCode(), 0);
     const QStringList left = QDir(folders.data()).entryList(QDir::Files);
     for (const QString& name : left) QVERIFY2(!name.contains(".tmp-"), qPrintable(name));
+}
+
+void SingleInstanceTest::aStartLogsOnlyWarningsUnlessVerbose_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("everyLine");
+    QTest::newRow("default") << QStringList{} << false;
+    QTest::newRow("--verbose") << QStringList{"--verbose"} << true;
+}
+
+void SingleInstanceTest::aStartLogsOnlyWarningsUnlessVerbose() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, everyLine);
+    Folders folders;
+    QVERIFY(QDir().mkpath(folders.data()));
+    for (const char* name : {"clients.hvd", "projects.hvd", "sessions.hvd"}) {
+        QVERIFY(copyFile(QStringLiteral(BILLABLE_FIXTURES_DIR "/saved/") + name,
+                         folders.data() + "/" + name));
+    }
+    // Read last: its warning says the sessions' dates have been read.
+    QFile damaged(folders.data() + "/invoices.hvd");
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("bplist00 and nothing more");
+    damaged.close();
+
+    QProcess app;
+    start(app, folders, arguments);
+    QVERIFY(app.waitForStarted());
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("main: Caught"),
+                             20000);
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(app.exitCode(), 0);
+    errors += app.readAllStandardError();
+
+    QVERIFY2(errors.contains("invoices.hvd"), errors.constData());
+    for (const char* line :
+         {"date format is = ", "File Saved, saved Sessions = ", "Received notification(save)"}) {
+        QVERIFY2(errors.contains(line) == everyLine, line);
+    }
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -77,6 +77,11 @@ def dump(folder):
     return json.loads(result.stdout)
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def load(path):
     with open(path, "rb") as f:
         return plistlib.load(f)
@@ -498,12 +503,18 @@ class NewerKeysSurviveOurSaves(unittest.TestCase):
             os.makedirs(data)
             os.makedirs(os.path.join(root, "config", "Deziriri_RIR"))
             originals = self.write_newer(data, plistlib.FMT_BINARY)
+            written = {name: read_bytes(os.path.join(data, name)) for name in FILES}
             result = subprocess.run([INVOICE_TOOL, "add-invoice", root, "0"],
                                     capture_output=True, text=True, check=False)
             self.assertEqual(result.returncode, 0, result.stderr)
             _, invoices = archive_records(load(os.path.join(data, "invoices.hvd")))
             self.assertEqual(len(invoices), len(INVOICES) + 1)  # written by the controller
-            self.check_newer_keys(data, originals, FILES)
+            # A file whose list did not change is left as it was read, every key in it; the
+            # files the controller wrote hold the newer keys after its own.
+            rewritten = [name for name in FILES
+                         if read_bytes(os.path.join(data, name)) != written[name]]
+            self.assertIn("invoices.hvd", rewritten)
+            self.check_newer_keys(data, originals, rewritten)
             self.assertEqual(list(invoices[-1]), KEYS["Invoice"] + ["$class"])
 
 

@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/strings_table.h"
+#include "storage/atomic_file.h"
+#include "storage/billing_file.h"
 #include "support/headless/headless_app.h"
 #include "support/headless/headless_records.h"
 #include "support/test_support.h"
@@ -241,6 +246,114 @@ TEST_F(ControllerDataFiles, AFailedSaveAtQuitIsAskedAboutBeforeQuitting) {
     EXPECT_EQ(app.alerts.shown().size(), 2u);  // nothing to ask once it worked
     app.stop();
     EXPECT_EQ(app.start().arrClients().size(), 2u);
+}
+
+// A day of work logs its lines as information only (shown with --verbose); what went wrong is a
+// warning, which the application always writes.
+TEST_F(ControllerDataFiles, ADayOfWorkLogsNoWarningAndAFailedSaveDoes) {
+    appController& c = app.start();
+    c.addClient();
+    app.clientsView.selectRow(0);
+    c.addProject();
+    app.projectsView.selectRow(0);
+    c.addSession();
+    app.sessionsView.selectRow(0);
+    c.startClockTimer();
+    app.clock.advance(600);
+    c.startClockTimer();
+    app.projectsView.selectRow(0);
+    c.addInvoice();
+    app.selectTab(Tab::AllSessions);
+    saveAll();
+    EXPECT_GT(app.log.countPrefix("File Saved, saved Sessions = "), 0);
+    EXPECT_GT(app.log.countPrefix("date format is = "), 0);
+    EXPECT_EQ(app.log.warnings(), std::vector<std::string>{});
+
+    blockDataFolder();
+    c.addClient();
+    saveAll();
+    ASSERT_FALSE(app.log.warnings().empty());
+    for (const std::string& line : app.log.warnings())
+        EXPECT_EQ(line.rfind("File not saved: ", 0), 0u) << line;
+    unblockDataFolder();
+}
+
+// A file read whole at start-up holds its list: the start, its row counts, an idle save and the
+// quit leave it alone (the same file, and no backup taken on a new day) until its list changes.
+TEST_F(ControllerDataFiles, AFileReadWholeIsWrittenAgainOnlyOnceItsListChanges) {
+    appController& first = app.start();
+    first.addClient();
+    app.clientsView.selectRow(0);
+    first.addProject();
+    app.projectsView.selectRow(0);
+    first.addSession();
+    app.projectsView.selectRow(0);
+    first.addInvoice();
+    app.terminate();
+    app.stop();
+    std::vector<std::string> files;
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        files.push_back(app.dataFile(kind));
+    files.push_back(app.dataFolder() + "/" + kBillingFileName);
+    const auto stamps = [&] {
+        std::vector<std::optional<FileStamp>> all;
+        for (const std::string& path : files) all.push_back(FileStamp::of(path));
+        return all;
+    };
+    const auto backups = [&] {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(app.dataFolder() + "/backups", ec))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::vector<std::optional<FileStamp>> written = stamps();
+    for (const auto& stamp : written) ASSERT_TRUE(stamp);
+    std::set<std::string> keptBackups = backups();
+
+    app.clock.advance(86400);  // a new day: a replacement would keep a backup
+    appController& second = app.start();
+    for (HeadlessTableView* view :
+         {&app.clientsView, &app.projectsView, &app.allSessionsView, &app.invoicesView})
+        second.numberOfRowsInTableView(*view);
+    EXPECT_FALSE(second.hasUnsavedChanges());
+    second.idleSave();
+    app.terminate();
+    app.stop();
+    EXPECT_EQ(stamps(), written);
+    EXPECT_EQ(backups(), keptBackups);
+
+    appController& third = app.start();
+    app.selectTab(Tab::Clients);
+    third.setObjectValueForTableColumn(app.clientsView, Value::text("Acme"), TableColumn{"company"},
+                                       0);
+    saveAll();
+    const std::vector<std::optional<FileStamp>> now = stamps();
+    EXPECT_NE(now[0], written[0]);
+    for (std::size_t i = 1; i < files.size(); ++i) EXPECT_EQ(now[i], written[i]) << files[i];
+    keptBackups.insert("clients.hvd.2026-12-12");
+    EXPECT_EQ(backups(), keptBackups);
+    EXPECT_EQ(app.start().arrClients()[0]->company(), OptText("Acme"));
+}
+
+// Files laid out by another archiver are read whole like ours, and left as they are while their
+// lists do not change; the projects' totals, worked out afresh at start-up, differ from the ones
+// stored, so that file is written.
+TEST_F(ControllerDataFiles, FilesOfAnotherArchiverAreNotRewrittenUnchanged) {
+    ASSERT_TRUE(fs::create_directories(app.dataFolder()));
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        fs::copy_file(fs::path(BILLABLE_FIXTURES_DIR) / "saved" / dataFileName(kind),
+                      app.dataFile(kind));
+    std::vector<std::string> before;
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        before.push_back(test::readFile(app.dataFile(kind)));
+    appController& c = app.start();
+    ASSERT_FALSE(c.storedSessions().empty());
+    saveAll();
+    app.terminate();
+    for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind)
+        EXPECT_EQ(test::readFile(app.dataFile(kind)) == before[kind], kind != kProjectsKind)
+            << dataFileName(kind);
 }
 
 // A data file replaced behind the application's back (a sync tool restoring an old copy, a

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,27 @@ TEST_F(WriterTest, AFileChangedOnDiskIsKeptAsideThenWritten) {
     r = writer.write(fresh, "mine");
     ASSERT_TRUE(r.changedAside.has_value());
     EXPECT_EQ(test::readFile(*r.changedAside), "a second window's projects");
+}
+
+// A file read whole and untouched since counts as read, not as written; one changed while it was
+// read (known as it stood before the read) is kept aside before the first write over it.
+TEST_F(WriterTest, AFileIsKnownAsItStoodBeforeItWasRead) {
+    test::writeFile(path, "theirs");
+    writer.noteRead(path);
+    EXPECT_TRUE(writer.holdsWhatWasRead(path));
+    EXPECT_FALSE(writer.holdsWhatWasWritten(path));
+    ASSERT_TRUE(writer.write(path, "mine").ok);
+    EXPECT_FALSE(writer.holdsWhatWasRead(path));  // written here since
+
+    const std::string other = dir + "/projects.hvd";
+    test::writeFile(other, "as read");
+    const std::optional<FileStamp> beforeTheRead = FileStamp::of(other);
+    test::writeFile(other, "changed while it was read");
+    writer.noteRead(other, beforeTheRead);
+    EXPECT_FALSE(writer.holdsWhatWasRead(other));
+    const WriteOutcome r = writer.write(other, "mine");
+    ASSERT_TRUE(r.changedAside.has_value());
+    EXPECT_EQ(test::readFile(*r.changedAside), "changed while it was read");
 }
 
 // Another program's version that cannot be kept aside (the disk fills up while it is copied) is
