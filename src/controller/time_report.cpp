@@ -123,17 +123,22 @@ ProjectTable projectTable(const ClientList& clients, const ProjectList& projects
     return table;
 }
 
+// The moments of the request's days, its first and last day whole.
+DayRange daysOf(const ReportRequest& request) {
+    RowQuery days;
+    days.period = Period::Custom;
+    days.from = request.from;
+    days.to = request.to;
+    return periodRange(days, request.from);
+}
+
 }  // namespace
 
 TimeReport makeTimeReport(const ClientList& clients, const ProjectList& projects,
                           const SessionList& sessions, const InvoiceList& invoices,
                           const ReportRequest& request) {
     const ProjectTable table = projectTable(clients, projects, invoices);
-    RowQuery days;
-    days.period = Period::Custom;
-    days.from = request.from;
-    days.to = request.to;
-    const DayRange range = periodRange(days, request.from);
+    const DayRange range = daysOf(request);
 
     // The sums per project, or per day, first: one walk over the sessions with no text handled;
     // the groups are made from those few sums afterwards.
@@ -205,11 +210,7 @@ BillingReport makeBillingReport(const ClientList& clients, const ProjectList& pr
     report.unbilledSeconds = total.seconds;
     report.unbilledAmount = total.amount;
 
-    RowQuery days;
-    days.period = Period::Custom;
-    days.from = request.from;
-    days.to = request.to;
-    const DayRange range = periodRange(days, request.from);
+    const DayRange range = daysOf(request);
     for (std::size_t i = 0; i < report.byStanding.size(); ++i)
         report.byStanding[i].standing = static_cast<InvoiceStanding>(i);
     for (const InvoicePtr& invoice : invoices) {
@@ -232,20 +233,6 @@ BillingReport makeBillingReport(const ClientList& clients, const ProjectList& pr
         report.invoicedTotal += due;
     }
     return report;
-}
-
-std::string_view standingName(InvoiceStanding standing) {
-    switch (standing) {
-        case InvoiceStanding::Draft:
-            return "Draft";
-        case InvoiceStanding::Issued:
-            return "Issued";
-        case InvoiceStanding::Overdue:
-            return "Overdue";
-        case InvoiceStanding::Paid:
-            return "Paid";
-    }
-    return "Draft";
 }
 
 std::string timeReportCsv(const TimeReport& report) {

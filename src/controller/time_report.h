@@ -72,9 +72,6 @@ BillingReport makeBillingReport(const ClientList& clients, const ProjectList& pr
                                 const InvoiceList& invoices, const Billing& billing,
                                 const ReportRequest& request);
 
-// "Draft", "Issued", "Overdue", "Paid".
-std::string_view standingName(InvoiceStanding standing);
-
 // The report as CSV: a "Group,Hours,Amount" line, a line per group (hours with two decimals, as
 // decimalHoursText gives them; the amount with two, empty when unknown) and a "Total" line.
 std::string timeReportCsv(const TimeReport& report);

@@ -468,18 +468,17 @@ void MainWindow::addFindBar(Tab tab, QWidget* page, QtTableView& table,
         query.descending = shown->query().descending;
         shown->setQuery(std::move(query));
     });
-    shown->setOnQueryChanged([bar, shown] {
+    const auto showCount = [bar, shown] {
+        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
+    };
+    shown->setOnQueryChanged([bar, shown, showCount] {
         const RowQuery& query = shown->query();
         if (query.text.empty() && query.period == Period::Any && bar->query().active())
             bar->showEverything();
-        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
+        showCount();
     });
-    connect(shown->adapter(), &QAbstractItemModel::layoutChanged, bar, [bar, shown] {
-        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
-    });
-    connect(shown->adapter(), &QAbstractItemModel::modelReset, bar, [bar, shown] {
-        bar->showCount(shown->adapter()->cachedRowCount(), shown->adapter()->sourceRowCount());
-    });
+    connect(shown->adapter(), &QAbstractItemModel::layoutChanged, bar, showCount);
+    connect(shown->adapter(), &QAbstractItemModel::modelReset, bar, showCount);
 }
 
 void MainWindow::setUpSorting(QtTableView& table) {

@@ -263,26 +263,6 @@ void ReportsWindow::refresh() {
                                                   .arg(hoursText(report_.totalSeconds)));
 }
 
-void ReportsWindow::showTable() {
-    table_->setRowCount(static_cast<int>(report_.lines.size()) + 1);
-    int row = 0;
-    for (const ReportLine& line : report_.lines) {
-        table_->setItem(row, 0, cell(shownLabel(line.label), false));
-        table_->setItem(row, 1, cell(hoursText(line.seconds), true));
-        table_->setItem(row, 2, cell(amountText(line.amount), true));
-        ++row;
-    }
-    QFont bold = table_->font();
-    bold.setBold(true);
-    const QString total[] = {tr("Total"), hoursText(report_.totalSeconds),
-                             amountText(report_.totalAmount)};
-    for (int column = 0; column < 3; ++column) {
-        QTableWidgetItem* item = cell(total[column], column > 0);
-        item->setFont(bold);
-        table_->setItem(row, column, item);
-    }
-}
-
 QTableWidget* ReportsWindow::makeSmallTable(const QString& name, const QStringList& headers) {
     auto* table = new QTableWidget(0, 3, this);
     table->setAccessibleName(name);
@@ -310,6 +290,18 @@ void fillRow(QTableWidget* table, int row, const QStringList& texts, bool bold) 
 }
 
 }  // namespace
+
+void ReportsWindow::showTable() {
+    table_->setRowCount(static_cast<int>(report_.lines.size()) + 1);
+    int row = 0;
+    for (const ReportLine& line : report_.lines)
+        fillRow(
+            table_, row++,
+            {QString::fromStdString(line.label), hoursText(line.seconds), amountText(line.amount)},
+            false);
+    fillRow(table_, row,
+            {tr("Total"), hoursText(report_.totalSeconds), amountText(report_.totalAmount)}, true);
+}
 
 void ReportsWindow::showBilling() {
     unbilled_->setRowCount(static_cast<int>(billing_.unbilledByClient.size()) + 1);

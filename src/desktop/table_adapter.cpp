@@ -64,7 +64,7 @@ TableAdapter::TableAdapter(ColumnList columns, TableDataSource& source, TableVie
 
 void TableAdapter::reload() {
     const int count = std::max(0, source_.numberOfRowsInTableView(table_));
-    if (query_.active() || picked_) {
+    if (query_.active() || picked()) {
         if (count < sourceCount_) {
             // Rows left the list: the rows after them are other records now.
             beginResetModel();
@@ -102,18 +102,18 @@ void TableAdapter::setQuery(RowQuery query) {
 }
 
 bool TableAdapter::pickedStill(int sourceCount) const {
-    return picked_ && rowSource_.version && sourceCount == sourceCount_ &&
+    return picked() && rowSource_.version && sourceCount == sourceCount_ &&
            pickedVersion_ == rowSource_.version() && pickedQuery_ == query_;
 }
 
 int TableAdapter::sourceRow(int viewRow) const {
     if (viewRow < 0 || viewRow >= rowCount_) return -1;
-    return picked_ ? static_cast<int>(shown_[static_cast<std::size_t>(viewRow)]) : viewRow;
+    return picked() ? static_cast<int>(shown_[static_cast<std::size_t>(viewRow)]) : viewRow;
 }
 
 int TableAdapter::viewRow(int sourceRow) const {
     if (sourceRow < 0 || sourceRow >= sourceCount_) return -1;
-    if (!picked_) return sourceRow < rowCount_ ? sourceRow : -1;
+    if (!picked()) return sourceRow < rowCount_ ? sourceRow : -1;
     return static_cast<std::size_t>(sourceRow) < placeOf_.size()
                ? placeOf_[static_cast<std::size_t>(sourceRow)]
                : -1;
@@ -123,10 +123,9 @@ void TableAdapter::pickRows(int sourceCount) {
     sourceCount_ = sourceCount;
     shown_.clear();
     placeOf_.clear();
-    picked_ = query_.active();
     pickedQuery_ = query_;
     pickedVersion_ = rowSource_.version ? rowSource_.version() : 0;
-    if (!picked_) {
+    if (!picked()) {
         rowCount_ = sourceCount;
         return;
     }

@@ -134,11 +134,11 @@ private:
     // (-1: not shown). Empty when every row shows in the list's order.
     std::vector<std::uint32_t> shown_;
     std::vector<std::int32_t> placeOf_;
-    // Whether the rows shown are those of a query (shown_ and placeOf_ hold them).
-    bool picked_ = false;
-    // The list's version and the query the rows were picked for.
-    std::uint64_t pickedVersion_ = 0;
+    // The query the rows were picked for (active: shown_ and placeOf_ hold them), and the
+    // list's version then.
     RowQuery pickedQuery_;
+    std::uint64_t pickedVersion_ = 0;
+    bool picked() const { return pickedQuery_.active(); }
     int dateFormat_ = 0;
     std::map<std::string, ButtonCellPtr, std::less<>> cells_;
     QString lastRefusal_;
