@@ -15,6 +15,7 @@
 
 #include "storage/billing_file.h"
 #include "storage/data_files.h"
+#include "storage/list_journal.h"
 
 namespace billable {
 
@@ -144,6 +145,7 @@ int removeStaleTemporaries(const std::string& folder) {
     for (int kind = kClientsKind; kind <= kProfilesKind; ++kind)
         names.push_back(dataFileName(kind));
     names.push_back(kBillingFileName);
+    names.push_back(kSessionsJournalFileName);
     for (const std::string& name : names) {
         const fs::path file = fs::path(folder) / name;
         basesByFolder[file.parent_path()].insert(file.filename().string());

@@ -30,10 +30,10 @@ private:
 };
 
 // Removes the temporary files that saves interrupted by a crash or a kill left behind
-// ("<file>.tmp-PID-N") beside the data files and the billing file of `folder` (and beside the files
-// their links lead
-// to) and in its backup folder. Only for the holder of the folder's lock: no other writer can be
-// half-way through a save. Returns how many were removed.
+// ("<file>.tmp-PID-N") beside the data files, the billing file and the sessions' journal of
+// `folder` (and beside the files their links lead to) and in its backup folder. Only for the holder
+// of the folder's lock: no other writer can be half-way through a save. Returns how many were
+// removed.
 int removeStaleTemporaries(const std::string& folder);
 
 }  // namespace billable

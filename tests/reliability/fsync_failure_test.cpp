@@ -13,12 +13,14 @@
 
 #include "storage/data_file_writer.h"
 #include "storage/data_files.h"
+#include "storage/list_journal.h"
 #include "support/manual_clock.h"
 #include "support/test_support.h"
 
 namespace {
 bool failFsync = false;
 bool failFolderFsync = false;  // only the flush of a folder fails
+int fsyncFailuresLeft = 0;     // the next ones fail, then flushes work again
 int fsyncCalls = 0;
 
 bool isFolder(int fd) {
@@ -29,7 +31,8 @@ bool isFolder(int fd) {
 
 extern "C" int fsync(int fd) {
     ++fsyncCalls;
-    if (failFsync || (failFolderFsync && isFolder(fd))) {
+    if (failFsync || (failFolderFsync && isFolder(fd)) || fsyncFailuresLeft > 0) {
+        if (fsyncFailuresLeft > 0) --fsyncFailuresLeft;
         errno = EIO;
         return -1;
     }
@@ -46,6 +49,7 @@ protected:
     void TearDown() override {
         failFsync = false;
         failFolderFsync = false;
+        fsyncFailuresLeft = 0;
     }
 
     std::string dir = test::makeTempDirForCurrentTest();
@@ -111,6 +115,37 @@ TEST_F(FailingFsync, AFolderThatCannotBeFlushedFailsTheWrite) {
     failFolderFsync = false;
     ASSERT_TRUE(writer.write(path, "newer bytes").ok);
     EXPECT_TRUE(writer.holdsWhatWasWritten(path));
+}
+
+// An entry that may not have reached the disk is no entry: the journal is cut back to the entries
+// before it, so that none that follows comes after a half-written one.
+TEST_F(FailingFsync, AJournalEntryThatCannotBeFlushedIsCutBack) {
+    const std::string journalPath = dir + "/sessions.journal";
+    ListJournal journal(journalPath);
+    ASSERT_TRUE(journal.start(FileStamp{1, 2, 3, 4}, "one").ok);
+    const std::string before = test::readFile(journalPath);
+
+    fsyncFailuresLeft = 1;  // the cut-back's flush works
+    const IoResult r = journal.append("two");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("flushing to disk failed"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(journalPath), std::string::npos) << r.error;
+    EXPECT_EQ(test::readFile(journalPath), before);
+    EXPECT_TRUE(journal.isOpen());
+    ASSERT_TRUE(journal.append("three").ok);
+    EXPECT_EQ(readJournal(journalPath).entries, (std::vector<std::string>{"one", "three"}));
+
+    // When the cut-back cannot be flushed either, where the file ends is not known any more.
+    const std::string whole = test::readFile(journalPath);
+    failFsync = true;
+    const IoResult stuck = journal.append("four");
+    EXPECT_FALSE(stuck.ok);
+    EXPECT_NE(stuck.error.find("cutting the journal back"), std::string::npos) << stuck.error;
+    EXPECT_FALSE(journal.isOpen());
+    EXPECT_EQ(test::readFile(journalPath), whole);  // cut back all the same, as far as it went
+    failFsync = false;
+    EXPECT_FALSE(journal.append("five").ok);
+    EXPECT_EQ(test::readFile(journalPath), whole);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "reliability/small_disk.h"
 #include "storage/data_folder_lock.h"
+#include "storage/list_journal.h"
 #include "support/headless/headless_app.h"
 #include "support/test_support.h"
 
@@ -193,6 +194,37 @@ TEST_F(FullDisk, ReadOnlyDataFolder) {
     ASSERT_TRUE(disk.makeWritable());
     saveAll();
     EXPECT_EQ(companiesAfterARestart(), (std::vector<std::string>{"First", "Second"}));
+}
+
+// An entry that does not fit leaves no part of itself: the journal holds what it held, and takes
+// the next entry once there is room again.
+TEST(FullDiskJournal, AnEntryThatDoesNotFitLeavesTheJournalAsItWas) {
+    const std::string root = test::makeTempDirForCurrentTest() + "/disk";
+    test::SmallDisk disk{root};
+    if (!disk.unusable().empty()) GTEST_SKIP() << disk.unusable();
+    const std::string path = root + "/sessions.journal";
+    ListJournal journal(path);
+    ASSERT_TRUE(journal.start(FileStamp{1, 2, 3, 4}, "one").ok);
+    ASSERT_TRUE(journal.append("two").ok);
+    const std::string before = test::readFile(path);
+
+    ASSERT_TRUE(disk.fill());
+    // Larger than the room left in the file's last block: part of it is written before the disk
+    // says it is full.
+    const IoResult r = journal.append(std::string(20000, 'x'));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    if (disk.kind() == test::SmallDisk::Kind::Tmpfs) {
+        EXPECT_NE(r.error.find("the disk is full"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_TRUE(journal.isOpen());
+
+    disk.empty();
+    ASSERT_TRUE(journal.append("three").ok);
+    const JournalRead read = readJournal(path);
+    EXPECT_EQ(read.entries, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(read.tornBytes, 0u);
 }
 
 }  // namespace
