@@ -139,6 +139,21 @@ TEST_F(ListJournalTest, ADamagedEntryEndsTheEntries) {
     }
 }
 
+// The length is checked against the file, not only through the CRC: here the bytes that are there
+// match the CRC, and the length still runs one byte past the end.
+TEST_F(ListJournalTest, AnEntryRunningPastTheEndIsTornEvenWhenItsBytesMatchTheCrc) {
+    write({"one", "abcd"});
+    std::string bytes = test::readFile(path);
+    const std::size_t lengthAt = bytes.size() - 4 - 8;
+    ASSERT_EQ(bytes[lengthAt], 4);
+    bytes[lengthAt] = 5;
+    test::writeFile(path, bytes);
+    const JournalRead read = readJournal(path);
+    EXPECT_EQ(read.entries, std::vector<std::string>{"one"});
+    EXPECT_EQ(read.wholeBytes, lengthAt);
+    EXPECT_EQ(read.tornBytes, 12u);
+}
+
 // Zeros after the entries (what a crash may leave where a file grew but its data never came) are
 // no entries: an empty entry is never written, and never read.
 TEST_F(ListJournalTest, ZerosAfterTheEntriesAreATornTail) {
