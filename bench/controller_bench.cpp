@@ -18,7 +18,7 @@
 //   BM_ChangeWindowThread/N  a clock press on a session of this run and its save: the time the
 //                            window's thread spends in it, from the press until it may paint.
 //   BM_ChangeDurable/N       the same press, from the press until the change is on the disk
-//                            (its file written and fsynced).
+//                            (its file written, or its journal entry appended, and fsynced).
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +37,8 @@ HeadlessAppOptions benchOptions() {
     HeadlessAppOptions options;
     options.startTime = kBenchNow;
     options.keepLog = false;
+    // As in the application: the files are written on a thread of their own.
+    options.savesOnThread = true;
     return options;
 }
 
@@ -52,6 +54,7 @@ public:
         c.setStoredSessions(std::move(data.sessions));
         c.setInvoices(std::move(data.invoices));
         app_.notifications.post(kDataAddedNotification, &c);
+        c.waitForSaves();
     }
     ~LoadedController() {
         app_.stop();
@@ -94,6 +97,7 @@ void BM_AddSessionAndSave(benchmark::State& state) {
     loaded.app().projectsView.selectRow(0);
     const std::size_t before = c.storedSessions().size();
     for (auto _ : state) c.addSession();
+    c.waitForSaves();
     if (c.storedSessions().size() != before + static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("a session was not added");
 }
@@ -112,6 +116,8 @@ void addSessionToPress(LoadedController& loaded) {
     c.addSession();
     loaded.app().sessionsView.selectRow(static_cast<int>(c.arrSessions().size()) - 1);
     loaded.app().notifications.post(kDataAddedNotification, &c);
+    c.waitForSaves();
+    loaded.app().runWindowThread();
 }
 
 // Presses the clock of a new session each time; `untilDurable` waits for the save to reach the

@@ -98,7 +98,8 @@ public:
     // ---- data files
     void saveData(const Notification& notification);
     // Writes one kind's file; false when the write failed (the failure is reported once per run
-    // of failures).
+    // of failures). With writes on a thread of their own, the file is handed over and the outcome
+    // told when it comes: true.
     bool saveDataToDisk(int kind);
     void loadDataFromDisk(int kind);
     // The kind's file, after making sure the data folder exists; nothing outside 0 to 4.
@@ -212,9 +213,13 @@ public:
     void idleSave();
     // Whether any of the four saved lists changed since its file was last written.
     bool hasUnsavedChanges() const;
-    // Returns once every save begun so far has reached the disk. Saves run on the window's
-    // thread and are on the disk when they return, so there is nothing to wait for.
-    void waitForSaves() {}
+    // Returns once every save begun so far has reached the disk (or failed), its outcome told.
+    void waitForSaves();
+    // Tells what the writes finished since the last call came to; whether they all saved.
+    bool tellFinishedSaves();
+    // Past this many bytes of changes in the sessions journal, the idle save folds it into the
+    // sessions file.
+    static constexpr std::uint64_t kFoldJournalBytes = 256 * 1024;
 
     // ---- a quit nobody answers (app_controller_quit_notices.cpp)
     // After the will-terminate save of a quit on a signal: a failed save is told in a notice

@@ -86,8 +86,8 @@ void appController::loadBillingFile(bool invoicesRead) {
 
 bool appController::saveBillingFile() {
     if (!dataFilesLoaded_) return false;
-    return tellSaveReport(
-        store_.saveBilling(billing_.version(), [this] { return billing_.entries(); }));
+    store_.saveBilling(billing_.version(), [this] { return billing_.entries(); });
+    return store_.writesOnThread() || tellFinishedSaves();
 }
 
 // ---- cells worked out by billing

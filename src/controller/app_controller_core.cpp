@@ -87,7 +87,8 @@ RecordContextPtr makeRecordContext(SettingsFile& settings, const Clock& clock, L
 appController::appController(ControllerServices services)
     : services_(std::move(services)),
       context_(makeRecordContext(services_.settings, services_.clock, services_.log)),
-      store_(services_.dataFolder, context_, services_.clock, services_.log),
+      store_(services_.dataFolder, context_, services_.clock, services_.log,
+             services_.toWindowThread),
       arrProjects_(&context_->marks()),
       arrClients_(&context_->marks()),
       storedSessions_(&context_->marks()),
@@ -96,6 +97,7 @@ appController::appController(ControllerServices services)
       reports_(arrProjects_.items(), storedSessions_.items(),
                {services_.alerts, services_.panels, services_.strings, services_.log,
                 services_.settings}) {
+    store_.setSavesFinishedListener([this] { tellFinishedSaves(); });
     observers_.push_back(services_.notifications.addObserver(
         kDataAddedNotification, [this](const Notification& n) { saveData(n); }));
     observers_.push_back(
@@ -369,6 +371,8 @@ void appController::willTerminate(const Notification&) {
     // after the window is gone.
     terminating_ = true;
     if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
+    // The files are left whole for the archiver, the journal's changes in them.
+    store_.foldJournalAtNextSave();
     postDataAdded();
     recordQuitMoment();
 }
@@ -408,6 +412,13 @@ void appController::windowDidShow() {
             file.asidePath ? withArguments(text("unreadableFileMsg"), {file.path, *file.asidePath})
                            : withArguments(text("unreadableFileNoCopyMsg"), {file.path});
         services_.notices.showNotice(text("unreadableFile"), message);
+    }
+    for (const JournalKeptAside& journal : store_.takeJournalsKeptAside()) {
+        const std::string message =
+            journal.asidePath
+                ? withArguments(text("journalAsideMsg"), {journal.reason, *journal.asidePath})
+                : withArguments(text("journalAsideMsg"), {journal.reason, journal.path});
+        services_.notices.showNotice(text("journalAside"), message);
     }
     showNoticesKeptAtQuit();
     pointOutRunawaySessions();

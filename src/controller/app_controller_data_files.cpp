@@ -9,7 +9,33 @@ std::optional<std::string> appController::pathForDataFile(int kind) {
 
 template <class R>
 bool appController::saveList(const RecordList<R>& list) {
-    return tellSaveReport(store_.save(list.items()));
+    if (!store_.save(list.items())) {
+        // Nothing to write: the file already holds the list.
+        logCount("File Saved, saved Sessions = ", storedSessions_.size());
+        return true;
+    }
+    return store_.writesOnThread() || tellFinishedSaves();
+}
+
+bool appController::tellFinishedSaves() {
+    bool allSaved = true;
+    for (const SaveReport& report : store_.takeFinishedSaves()) {
+        // A failed write is never logged as saved.
+        if (tellSaveReport(report)) {
+            if (report.listFile) logCount("File Saved, saved Sessions = ", storedSessions_.size());
+        } else {
+            allSaved = false;
+        }
+    }
+    // A change the journal could not take is written whole in a moment.
+    if (store_.takeWholeSaveWanted() && services_.idleSaveTimer && !terminating_)
+        services_.idleSaveTimer->start(0, [this] { idleSave(); });
+    return allSaved;
+}
+
+void appController::waitForSaves() {
+    store_.waitForWrites();
+    tellFinishedSaves();
 }
 
 bool appController::tellSaveReport(const SaveReport& report) {
@@ -46,10 +72,10 @@ bool appController::saveDataToDisk(int kind) {
             saved = saveList(arrInvoices_);
             break;
         default:
+            // No file of its own: nothing to write, as for a list its file already holds.
+            logCount("File Saved, saved Sessions = ", storedSessions_.size());
             break;
     }
-    // A failed write is never logged as saved.
-    if (saved) logCount("File Saved, saved Sessions = ", storedSessions_.size());
     return saved;
 }
 
@@ -57,10 +83,10 @@ void appController::saveData(const Notification& notification) {
     // Before the load, the lists are empty whatever the files hold.
     if (!dataFilesLoaded_) return;
     logLine("Received notification(save): " + notification.description());
-    store_.beginSave();
     for (int kind = kClientsKind; kind <= kInvoicesKind; ++kind) saveDataToDisk(kind);
     saveBillingFile();
-    store_.endSave();
+    // A quit tells what came of its save before the window goes.
+    if (terminating_) waitForSaves();
 }
 
 void appController::loadDataFromDisk(int kind) {

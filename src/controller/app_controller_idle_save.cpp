@@ -68,7 +68,10 @@ void appController::idleSave() {
     // The texts written here are saved right below; they need no countdown of their own.
     context_->marks().watchNextChange({});
     sheetTextsIntoRecords();
-    if (hasUnsavedChanges()) postDataAdded();
+    // A journal grown long is folded into its file while nothing else happens.
+    const bool fold = store_.journalBytes() > kFoldJournalBytes;
+    if (fold) store_.foldJournalAtNextSave();
+    if (fold || hasUnsavedChanges()) postDataAdded();
     watchForIdleSave();
 }
 

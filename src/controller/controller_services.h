@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "controller/invoice_sheet_fields.h"
@@ -38,6 +39,10 @@ struct ControllerServices {
     TimePrompt* timePrompt = nullptr;
     // Counts down to the idle save; none: changes wait for the other saves.
     OneShotTimer* idleSaveTimer = nullptr;
+    // Runs a function later on the window's thread. Given, the data files are written on a
+    // thread of their own and the window never waits for the disk; none: they are written at once
+    // on the window's thread.
+    std::function<void(std::function<void()>)> toWindowThread = {};
 };
 
 // The views of the main window, connected by the layout after the controller is made.

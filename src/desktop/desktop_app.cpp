@@ -70,6 +70,10 @@ DesktopApp::DesktopApp(const DesktopAppOptions& options)
     };
     services.timePrompt = &timePrompt_;
     services.idleSaveTimer = &idleSaveTimer_;
+    // Writes finish on the save thread; what came of them is told on this one.
+    services.toWindowThread = [this](std::function<void()> run) {
+        QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
+    };
     const Clock& clock = services.clock;
     services.makePreferenceController = [this, clock = &clock](const RecordContextPtr& records,
                                                                EditHistory& history) {

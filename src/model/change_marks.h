@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace billable {
 
@@ -36,6 +38,7 @@ public:
         ++counts_[index(kind)];
         std::uint64_t& lowest = lowestTouched_[index(kind)];
         lowest = std::min(lowest, serial);
+        noteTouched(index(kind), serial);
         changed();
     }
     // A record added at the end of a list.
@@ -60,12 +63,36 @@ public:
         return std::exchange(lowestTouched_[index(kind)], kNoneTouched);
     }
 
+    // The serials of the records of this kind whose fields were set since the last call (some
+    // perhaps more than once), and starts afresh; nothing when more than kTouchedKept records
+    // were set: then any record may have changed.
+    std::optional<std::vector<std::uint64_t>> takeTouchedSerials(RecordClass kind) {
+        const std::size_t i = index(kind);
+        std::optional<std::vector<std::uint64_t>> touched;
+        if (!tooManyTouched_[i]) touched = std::move(touchedSerials_[i]);
+        touchedSerials_[i] = {};
+        tooManyTouched_[i] = false;
+        return touched;
+    }
+    static constexpr std::size_t kTouchedKept = 4096;
+
     // A serial for a record being made: higher than every serial given before.
     std::uint64_t newSerial() { return ++lastSerial_; }
     std::uint64_t lastSerial() const { return lastSerial_; }
 
 private:
     static std::size_t index(RecordClass kind) { return static_cast<std::size_t>(kind); }
+    void noteTouched(std::size_t i, std::uint64_t serial) {
+        if (tooManyTouched_[i]) return;
+        std::vector<std::uint64_t>& touched = touchedSerials_[i];
+        if (!touched.empty() && touched.back() == serial) return;
+        if (touched.size() == kTouchedKept) {
+            tooManyTouched_[i] = true;
+            touched = {};
+            return;
+        }
+        touched.push_back(serial);
+    }
     void changed() {
         if (!watching_) return;
         watching_ = false;
@@ -76,6 +103,8 @@ private:
 
     std::array<std::uint64_t, 5> counts_{};
     std::array<std::uint64_t, 5> lowestTouched_{0, 0, 0, 0, 0};
+    std::array<std::vector<std::uint64_t>, 5> touchedSerials_;
+    std::array<bool, 5> tooManyTouched_{};
     std::uint64_t lastSerial_ = 0;
     std::function<void()> onChange_;
     bool watching_ = false;

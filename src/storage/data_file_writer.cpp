@@ -41,19 +41,31 @@ void DataFileWriter::noteRead(const std::string& path) {
 }
 
 void DataFileWriter::noteRead(const std::string& path, std::optional<FileStamp> stamp) {
-    known_[path] = Known{stamp, false};
+    know(path, Known{stamp, false});
+}
+
+std::optional<DataFileWriter::Known> DataFileWriter::knownAt(const std::string& path) const {
+    const std::lock_guard lock(knownMutex_);
+    const auto known = known_.find(path);
+    if (known == known_.end()) return std::nullopt;
+    return known->second;
+}
+
+void DataFileWriter::know(const std::string& path, Known known) {
+    const std::lock_guard lock(knownMutex_);
+    known_[path] = known;
 }
 
 bool DataFileWriter::holdsWhatWasWritten(const std::string& path) const {
-    const auto known = known_.find(path);
-    if (known == known_.end() || !known->second.writtenHere || !known->second.stamp) return false;
-    return FileStamp::of(path) == known->second.stamp;
+    const std::optional<Known> known = knownAt(path);
+    if (!known || !known->writtenHere || !known->stamp) return false;
+    return FileStamp::of(path) == known->stamp;
 }
 
 bool DataFileWriter::holdsWhatWasRead(const std::string& path) const {
-    const auto known = known_.find(path);
-    if (known == known_.end() || known->second.writtenHere || !known->second.stamp) return false;
-    return FileStamp::of(path) == known->second.stamp;
+    const std::optional<Known> known = knownAt(path);
+    if (!known || known->writtenHere || !known->stamp) return false;
+    return FileStamp::of(path) == known->stamp;
 }
 
 WriteOutcome DataFileWriter::write(const std::string& path, std::string_view bytes) {
@@ -68,8 +80,8 @@ WriteOutcome DataFileWriter::write(const std::string& path,
 WriteOutcome DataFileWriter::writeWith(const std::string& path,
                                        const std::function<IoResult()>& replace) {
     const std::optional<FileStamp> onDisk = FileStamp::of(path);
-    const auto known = known_.find(path);
-    const bool unchanged = known != known_.end() && known->second.stamp == onDisk;
+    const std::optional<Known> known = knownAt(path);
+    const bool unchanged = known && known->stamp == onDisk;
 
     WriteOutcome outcome;
     if (onDisk && !unchanged) {
@@ -79,7 +91,7 @@ WriteOutcome DataFileWriter::writeWith(const std::string& path,
             return outcome;
         }
         // What was on disk is safe aside; from here on it counts as seen.
-        known_[path] = Known{onDisk, false};
+        know(path, Known{onDisk, false});
     }
     if (onDisk) keepDailyBackup(path, outcome);
 
@@ -89,7 +101,7 @@ WriteOutcome DataFileWriter::writeWith(const std::string& path,
         outcome.error = written.error;
         return outcome;
     }
-    known_[path] = Known{FileStamp::of(path), true};
+    know(path, Known{FileStamp::of(path), true});
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ struct WriteOutcome : IoResult {
 //   ("<file>.changed-YYYYMMDD-HHMMSS", original bytes);
 // - the first replacement of a file on each day keeps the version it replaces in the backup
 //   folder ("<name>.YYYY-MM-DD", the newest kBackupsKept of each file).
-// Every write is atomic and flushed (writeFileAtomically).
+// Every write is atomic and flushed (writeFileAtomically). Writes may run on another thread than
+// the one asking whether a file holds what was written.
 class DataFileWriter {
 public:
     static constexpr int kBackupsKept = 14;
@@ -57,13 +59,16 @@ private:
     };
 
     WriteOutcome writeWith(const std::string& path, const std::function<IoResult()>& replace);
+    std::optional<Known> knownAt(const std::string& path) const;
+    void know(const std::string& path, Known known);
     void keepChangedFileAside(const std::string& path, WriteOutcome& outcome);
     void keepDailyBackup(const std::string& path, WriteOutcome& outcome);
     void pruneBackups(const std::string& fileName) const;
 
     const Clock& clock_;
     std::string backupFolder_;
-    std::map<std::string, Known> known_;
+    mutable std::mutex knownMutex_;
+    std::map<std::string, Known> known_;            // guarded by knownMutex_
     std::map<std::string, std::string> backupDay_;  // path -> the day whose backup is in place
 };
 

@@ -51,12 +51,28 @@ void verifySkippedSave(const std::string& path, const std::vector<std::shared_pt
 
 }  // namespace
 
-DataStore::DataStore(std::string folder, RecordContextPtr records, const Clock& clock, Log& log)
+DataStore::DataStore(std::string folder, RecordContextPtr records, const Clock& clock, Log& log,
+                     CallerThread toCallerThread)
     : folder_(std::move(folder)),
       records_(std::move(records)),
       clock_(clock),
       log_(log),
-      writer_(clock, folder_ + "/backups") {}
+      writer_(clock, folder_ + "/backups"),
+      journal_(folder_ + "/" + kSessionsJournalFileName),
+      toCallerThread_(std::move(toCallerThread)) {
+    const bool threaded = static_cast<bool>(toCallerThread_);
+    queue_ = std::make_unique<SaveQueue>(threaded, [this, alive = std::weak_ptr<bool>(alive_)] {
+        toCallerThread_([this, alive] {
+            if (alive.lock() && savesFinished_) savesFinished_();
+        });
+    });
+}
+
+DataStore::~DataStore() {
+    // What is handed over is written before the store goes; nothing is told any more.
+    alive_.reset();
+    queue_.reset();
+}
 
 std::optional<std::string> DataStore::pathForDataFile(int kind) {
     // A folder that cannot be made shows up as a failed write, which is reported.
@@ -86,6 +102,8 @@ bool DataStore::load(std::vector<std::shared_ptr<R>>& out) {
     else
         writer_.noteRead(*path);
     readWhole_[kind] = read && before && FileStamp::of(*path) == before;
+    if constexpr (kind == kSessionsKind)
+        replayJournal(loaded, read ? before : std::nullopt, readWhole_[kind]);
     if (result.status == LoadResult::Status::Unreadable) {
         // Without a copy aside, the file is the only place its records are, so saves leave it
         // alone.
@@ -102,6 +120,8 @@ void DataStore::takeLoadedListAsSaved() {
     constexpr int kind = kindOf<R>();
     if (std::exchange(readWhole_[kind], false))
         savedChanges_[kind] = records_->marks().count(R::kRecordClass);
+    // The records read are no news to the journal.
+    records_->marks().takeTouchedSerials(R::kRecordClass);
 }
 
 std::vector<UnreadableFile> DataStore::takeUnreadableFiles() {
@@ -110,18 +130,9 @@ std::vector<UnreadableFile> DataStore::takeUnreadableFiles() {
 
 // ---- saving
 
-void DataStore::beginSave() {
-    lastFailures_.clear();
-}
-
-void DataStore::endSave() {
-    if (lastFailures_.empty()) inFailureRun_ = false;
-}
-
 void DataStore::failed(const std::string& error, SaveReport& report) {
     log_.warning("File not saved: " + error);
     report.saved = false;
-    lastFailures_.push_back(error);
     if (!inFailureRun_) report.failure = error;
     inFailureRun_ = true;
 }
@@ -143,43 +154,144 @@ void DataStore::noteOutcome(const WriteOutcome& result, SaveReport& report) {
     if (!result.ok) failed(result.error, report);
 }
 
+void DataStore::refuseWrite(int slot, const std::string& path) {
+    FinishedWrite refused{slot, 0, path, {}};
+    refused.outcome.ok = false;
+    refused.outcome.error = "The file " + path +
+                            " could not be read at start-up and could not be copied aside, so "
+                            "Billable leaves it untouched.";
+    finished(std::move(refused));
+}
+
+void DataStore::handOver(int slot, std::uint64_t changes, const std::string& path,
+                         std::function<WriteOutcome()> write, bool supersedes) {
+    queue_->post(
+        path,
+        [this, slot, changes, path, write = std::move(write)] {
+            finished({slot, changes, path, write()});
+        },
+        supersedes);
+}
+
+void DataStore::finished(FinishedWrite write) {
+    const std::lock_guard lock(finishedMutex_);
+    finishedWrites_.push_back(std::move(write));
+}
+
+void DataStore::setSavesFinishedListener(std::function<void()> listener) {
+    savesFinished_ = std::move(listener);
+}
+
+void DataStore::waitForWrites() {
+    queue_->waitUntilIdle();
+}
+
+void DataStore::settle(const FinishedWrite& write) {
+    const bool billing = write.slot == kBillingSlot;
+    std::optional<std::uint64_t>& saved =
+        billing ? savedBilling_ : savedChanges_[static_cast<std::size_t>(write.slot)];
+    if (!write.outcome.ok) {
+        // Written again at the next save, whole.
+        saved.reset();
+        if (write.slot == kSessionsKind) journalUsable_ = false;
+        failing_[write.slot] = write.outcome.error;
+        return;
+    }
+    // A write after a failed one makes its own changes durable; otherwise the count handed
+    // over stands.
+    if (!saved) saved = write.changes;
+    failing_.erase(write.slot);
+}
+
+std::vector<SaveReport> DataStore::takeFinishedSaves() {
+    std::vector<FinishedWrite> writes;
+    {
+        const std::lock_guard lock(finishedMutex_);
+        writes.swap(finishedWrites_);
+    }
+    std::vector<SaveReport> reports;
+    for (const FinishedWrite& write : writes) {
+        SaveReport report;
+        report.path = write.path;
+        report.listFile = write.slot != kBillingSlot;
+        if (write.journal && !write.outcome.ok) {
+            // Not told: the whole write that follows holds the change, or tells its own failure.
+            log_.warning("Change not added to the journal: " + write.outcome.error);
+            savedChanges_[kSessionsKind].reset();
+            journalUsable_ = false;
+            wholeSaveWanted_ = true;
+            continue;
+        }
+        settle(write);
+        noteOutcome(write.outcome, report);
+        reports.push_back(std::move(report));
+    }
+    if (failing_.empty()) inFailureRun_ = false;
+    return reports;
+}
+
+std::vector<std::string> DataStore::failuresOfLastSave() const {
+    std::vector<std::string> failures;
+    for (const auto& [slot, error] : failing_) failures.push_back(error);
+    return failures;
+}
+
 template <class R>
-SaveReport DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
+bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     constexpr int kind = kindOf<R>();
-    SaveReport report;
-    report.path = *pathForDataFile(kind);
-    const std::string& path = report.path;
+    const std::string path = *pathForDataFile(kind);
     if (keepFileUntouched_[kind]) {
         // Once the user has moved the file away, saving that list is safe again.
         std::error_code ec;
         if (!std::filesystem::exists(path, ec) && !ec) keepFileUntouched_[kind] = false;
     }
     if (keepFileUntouched_[kind]) {
-        failed("The file " + path +
-                   " could not be read at start-up and could not be copied aside, so Billable "
-                   "leaves it untouched.",
-               report);
-        return report;
+        refuseWrite(kind, path);
+        return true;
     }
     // Nothing changed since the file was written, and the file on disk is still that one: there is
     // nothing to write.
     ChangeMarks& marks = records_->marks();
     const std::uint64_t changes = marks.count(R::kRecordClass);
-    if (savedChanges_[kind] == changes) {
+    const bool fold =
+        kind == kSessionsKind && std::exchange(foldJournal_, false) && journalBytes_ > 0;
+    if (savedChanges_[kind] == changes && !fold) {
+        // A write of this file still waiting makes it what was handed over.
+        if (queue_->pending() > 0 && queue_->threaded()) return false;
         if (writer_.holdsWhatWasWritten(path)) {
-            if constexpr (kVerifySkippedSaves) verifySkippedSave(path, list);
-            return report;
+            if constexpr (kVerifySkippedSaves) {
+                if (kind != kSessionsKind || journalBytes_ == 0) verifySkippedSave(path, list);
+            }
+            return false;
         }
         // Read whole and unchanged since: its bytes may be laid out by another archiver, but
         // they hold this list.
-        if (writer_.holdsWhatWasRead(path)) return report;
+        if (writer_.holdsWhatWasRead(path)) return false;
     }
-    const WriteOutcome result = writer_.write(path, [&](LeadingBytesSink& sink) {
-        return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
-    });
-    if (result.ok) savedChanges_[kind] = changes;
-    noteOutcome(result, report);
-    return report;
+    if constexpr (kind == kSessionsKind) {
+        if (!fold && journalSessions(list, changes)) {
+            savedChanges_[kind] = changes;
+            return true;
+        }
+        // The next change goes on from the file written here.
+        noteDurableSessions(list);
+        marks.takeTouchedSerials(R::kRecordClass);
+        journalBytes_ = 0;
+        journalUsable_ = true;
+    }
+    auto bytes = std::make_shared<MadeBytes>(encoders_[kind].encode(rootKey(kind), list, marks));
+    if constexpr (kind == kSessionsKind) sessionsFileBytes_ = bytes->bytes.size();
+    savedChanges_[kind] = changes;
+    handOver(
+        kind, changes, path,
+        [this, path, bytes] {
+            if constexpr (kind == kSessionsKind) foldBegins();
+            WriteOutcome written = writer_.write(path, bytes->bytes);
+            if constexpr (kind == kSessionsKind) journalFolded(written);
+            return written;
+        },
+        true);
+    return true;
 }
 
 bool DataStore::hasUnsavedChanges() const {
@@ -228,30 +340,31 @@ void DataStore::takeLoadedBillingAsSaved(std::uint64_t version) {
     if (std::exchange(billingReadWhole_, false)) savedBilling_ = version;
 }
 
-SaveReport DataStore::saveBilling(std::uint64_t version,
-                                  const std::function<std::vector<BillingEntry>()>& make) {
-    SaveReport report;
+void DataStore::saveBilling(std::uint64_t version,
+                            const std::function<std::vector<BillingEntry>()>& make) {
     ensureFolder(folder_);
-    report.path = folder_ + "/" + kBillingFileName;
-    const std::string& path = report.path;
+    const std::string path = folder_ + "/" + kBillingFileName;
     if (keepBillingUntouched_) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec) && !ec) keepBillingUntouched_ = false;
     }
     if (keepBillingUntouched_) {
-        failed("The file " + path +
-                   " could not be read at start-up and could not be copied aside, so Billable "
-                   "leaves it untouched.",
-               report);
-        return report;
+        refuseWrite(kBillingSlot, path);
+        return;
     }
     if (savedBilling_ == version &&
-        (writer_.holdsWhatWasWritten(path) || writer_.holdsWhatWasRead(path)))
-        return report;
-    const WriteOutcome result = writer_.write(path, encodeBillingFile(make()));
-    if (result.ok) savedBilling_ = version;
-    noteOutcome(result, report);
-    return report;
+        ((queue_->threaded() && queue_->pending() > 0) || writer_.holdsWhatWasWritten(path) ||
+         writer_.holdsWhatWasRead(path)))
+        return;
+    auto bytes = std::make_shared<std::string>(encodeBillingFile(make()));
+    savedBilling_ = version;
+    handOver(
+        kBillingSlot, version, path, [this, path, bytes] { return writer_.write(path, *bytes); },
+        true);
+}
+
+std::vector<JournalKeptAside> DataStore::takeJournalsKeptAside() {
+    return std::exchange(journalsAside_, {});
 }
 
 template bool DataStore::load(ClientList&);
@@ -262,9 +375,9 @@ template void DataStore::takeLoadedListAsSaved<Client>();
 template void DataStore::takeLoadedListAsSaved<Project>();
 template void DataStore::takeLoadedListAsSaved<Session>();
 template void DataStore::takeLoadedListAsSaved<Invoice>();
-template SaveReport DataStore::save(const ClientList&);
-template SaveReport DataStore::save(const ProjectList&);
-template SaveReport DataStore::save(const SessionList&);
-template SaveReport DataStore::save(const InvoiceList&);
+template bool DataStore::save(const ClientList&);
+template bool DataStore::save(const ProjectList&);
+template bool DataStore::save(const SessionList&);
+template bool DataStore::save(const InvoiceList&);
 
 }  // namespace billable

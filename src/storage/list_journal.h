@@ -87,10 +87,10 @@ public:
     // Moves the file aside to asidePath(path, reason, now), for a journal that does not belong to
     // the data file it sits beside, and flushes the folder; closes the object.
     JournalAside moveAside(std::string_view reason, Date now);
-
-private:
+    // Forgets the file, which stays as it is: the next entry starts a journal afresh.
     void close();
 
+private:
     std::string path_;
     bool open_ = false;
     std::optional<FileStamp> base_;

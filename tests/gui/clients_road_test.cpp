@@ -89,7 +89,8 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     QCOMPARE(cellAt(clients, 0, columns::clients(), "company").data().toString(),
              QString("New Company"));
     // Showing the new row saved the file.
-    auto onDisk = readTexts(file, "clients", kClientKeys);
+    t.waitForSaves();
+    auto onDisk = readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys);
     QCOMPARE(onDisk.size(), std::size_t{1});
     QCOMPARE(onDisk[0]["company"], OptText("New Company"));
     QVERIFY(onDisk[0]["clientID"].has_value());
@@ -103,7 +104,7 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     // The next row-count question (the clients tab coming back) saves the edits.
     t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Projects));
     t.child<QTabWidget>("mainTabView")->setCurrentIndex(tabIndex(Tab::Clients));
-    onDisk = readTexts(file, "clients", kClientKeys);
+    onDisk = readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys);
     QCOMPARE(onDisk.at(0)["company"], OptText("Nordlys Design AS"));
     QCOMPARE(onDisk.at(0)["city"], OptText("Tromsø"));
 
@@ -115,7 +116,7 @@ void ClientsRoadTest::addEditAndDeleteClient() {
     QCOMPARE(clients->model()->rowCount(), 0);
     QVERIFY(t.controller().arrClients().empty());
     QVERIFY(QFile::exists(QString::fromStdString(file)));
-    QCOMPARE(readTexts(file, "clients", kClientKeys).size(), std::size_t{0});
+    QCOMPARE(readTexts(t.dataFile("clients.hvd"), "clients", kClientKeys).size(), std::size_t{0});
 }
 
 void ClientsRoadTest::declinedDeletionKeepsTheClient() {

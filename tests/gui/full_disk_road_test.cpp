@@ -48,6 +48,7 @@ void FullDiskRoadTest::aFullDiskIsToldAndTheTypedNameWaitsForRoom() {
 
     disk->empty();
     clickTab(t, 0);  // saves again
+    t.waitForSaves();
     QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptText("Acme"));
     // A save that works says nothing: no notice shows, and none waits to.
     QCOMPARE(t.app->notices().waitingCount(), std::size_t{0});
@@ -102,6 +103,7 @@ void FullDiskRoadTest::aFailedBackupIsToldOnceAndTheSavesGoOn() {
     QTableView* table = t.tableOf(Tab::Clients);
     QVERIFY(typeIntoCell(table, cellAt(table, 0, columns::clients(), "company"), "Acme"));
     clickTab(t, 1);  // saves again, and the backup fails again
+    t.waitForSaves();
     QCOMPARE(readTexts(clients, "clients", {"company"}).at(0)["company"], OptText("Acme"));
     // Told once: no second notice shows, and none waits to.
     QCOMPARE(t.app->notices().shownCount(), shown);

@@ -81,7 +81,14 @@ struct AppUnderTest {
         return QTest::qWaitForWindowActive(&window());
     }
 
-    std::string dataFile(const char* name) const { return app->dataFolder() + "/" + name; }
+    // A data file's path, once every save begun so far has reached the disk (saves run on a
+    // thread of their own).
+    std::string dataFile(const char* name) {
+        waitForSaves();
+        return app->dataFolder() + "/" + name;
+    }
+    // Returns once every save begun so far has reached the disk.
+    void waitForSaves() { app->controller().waitForSaves(); }
     MainWindow& window() { return app->window(); }
     // The controller with its data files loaded: a test that sets up records before showing the
     // window loads first, so the load at the first paint does not replace them.

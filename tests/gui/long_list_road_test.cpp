@@ -1,8 +1,12 @@
 // A sessions file long enough that its records are read into blocks rather than one by one, through
 // the real window: the list read at start-up is shown whole, the projects tab totals it, a session
-// added by a click goes after it, and the file then written holds every record with its own notes.
+// added by a click goes after it, into the journal beside the file, which is left as it was; the
+// quit writes the file whole, holding every record with its own notes, and the journal is gone.
 // The records outlive the read that made them, and go when the window does (the sanitizer build
 // sees any that went too early).
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -73,12 +77,21 @@ void LongListRoadTest::aLongListIsShownTotalledAndWrittenWhole() {
                  QString("42:21:40"));
 
     clickCell(projects, cellAt(projects, 0, columns::projects(), "projectName"));
+    const QString sessionsFile = QString::fromStdString(t.dataFile("sessions.hvd"));
+    const QString journal = QString::fromStdString(t.dataFile("sessions.journal"));
+    const QDateTime written = QFileInfo(sessionsFile).lastModified();
+    QVERIFY(!QFile::exists(journal));
     QTest::mouseClick(t.child<QPushButton>("addSession"), Qt::LeftButton);
+    t.waitForSaves();
+    QVERIFY(QFile::exists(journal));
+    QVERIFY(QFileInfo(journal).size() < 4096);
+    QCOMPARE(QFileInfo(sessionsFile).lastModified(), written);
 
-    std::vector<std::map<std::string, OptText>> stored;
-    QTRY_VERIFY((stored = readTexts(t.dataFile("sessions.hvd"), "sessions",
-                                    {"txtNotes", "sessionID", "projectIDref"}))
-                    .size() == static_cast<std::size_t>(kStored + 1));
+    t.app->terminate();
+    QVERIFY(!QFile::exists(journal));
+    std::vector<std::map<std::string, OptText>> stored = readTexts(
+        t.dataFile("sessions.hvd"), "sessions", {"txtNotes", "sessionID", "projectIDref"});
+    QCOMPARE(stored.size(), static_cast<std::size_t>(kStored + 1));
     // Records from the start, the middle and the end of the list, each with its own notes.
     for (const int i : {0, 1, 4095, 4096, kStored - 1}) {
         QCOMPARE(stored[i]["txtNotes"], OptText(noteOf(i)));

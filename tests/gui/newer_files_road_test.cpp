@@ -100,6 +100,7 @@ void NewerFilesRoadTest::editingAClientKeepsTheKeysOfANewerVersion() {
     clickTab(t, tabIndex(Tab::Projects));
     QCOMPARE(tabs->currentIndex(), tabIndex(Tab::Projects));
 
+    t.waitForSaves();
     Dict saved = firstClient(path);
     QCOMPARE(valueOf(saved, "company")->asString(), std::string("Nordlys Design AS"));
     const std::vector<std::string> expected{
@@ -116,6 +117,7 @@ void NewerFilesRoadTest::editingAClientKeepsTheKeysOfANewerVersion() {
     t.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.window()));
     QTest::keyClick(&t.window(), Qt::Key_Q, Qt::ControlModifier);
+    t.waitForSaves();
     saved = firstClient(path);
     QCOMPARE(valueOf(saved, "city")->asString(), std::string("Tromsø"));
     QCOMPARE(keysOf(saved), expected);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Kills a saving process with SIGKILL at random moments and checks, after every kill, that each
 data file is whole: it parses (Python's plistlib, a reader independent of ours) and holds either
-the list it held before or the new one, never a mix, a truncation or zero bytes. The next start
+the list it held before or the new one, never a mix, a truncation or zero bytes. The sessions are
+read as a start reads them: the sessions file with the changes of its journal applied (read here
+by this script, checksums and all), a change cut short by the kill left out. The next start
 (which takes the lock and removes stale temporary files, as the application does) must leave no
 temporary file behind and load every file.
 
@@ -14,6 +16,8 @@ usage: kill_test.py --save-loop PATH [--kills N] [--sessions N] [--work DIR] [--
 """
 import argparse
 import os
+import struct
+import zlib
 import plistlib
 import random
 import select
@@ -73,6 +77,72 @@ def read_list(path, root_key):
         raise Fault(f"{path} does not parse as a keyed archive: {e!r}")
 
 
+JOURNAL = "sessions.journal"
+JOURNAL_MAGIC = b"BLBJRNL1"
+
+
+def records_of_archive(data, root_key, path):
+    archive = plistlib.loads(data)
+    objects = archive["$objects"]
+    root = objects[archive["$top"]["root"].data]
+    keys = [objects[uid.data] for uid in root["NS.keys"]]
+    if keys != [root_key]:
+        raise Fault(f"{path}: root keys {keys}")
+    listed = objects[root["NS.objects"][0].data]
+    return [{k: resolve(v, objects) for k, v in objects[uid.data].items() if k != "$class"}
+            for uid in listed["NS.objects"]]
+
+
+def journal_entries(folder, data_path):
+    """The whole entries of the sessions journal, if it applies to the sessions file as it stands
+    (a journal of a fold that replaced the file applies to nothing); a torn last entry is left
+    out, as a start leaves it out."""
+    for name in (JOURNAL + ".folding", JOURNAL):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) < 44 or data[:8] != JOURNAL_MAGIC:
+            raise Fault(f"{path} has no whole header ({len(data)} bytes)")
+        if zlib.crc32(data[:40]) != struct.unpack_from("<I", data, 40)[0]:
+            raise Fault(f"{path}: the header's checksum does not match")
+        device, inode, size, mtime = struct.unpack_from("<4Q", data, 8)
+        st = os.stat(data_path)
+        if (device, inode, size, mtime) != (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns):
+            continue
+        entries, at = [], 44
+        while at + 8 <= len(data):
+            length, crc = struct.unpack_from("<II", data, at)
+            payload = data[at + 8:at + 8 + length]
+            if length == 0 or len(payload) != length or zlib.crc32(payload) != crc:
+                break
+            entries.append(payload)
+            at += 8 + length
+        return entries
+    return []
+
+
+def apply_entry(records, payload, path):
+    old, new, prefix, suffix, middle, replaced = struct.unpack_from("<6Q", payload, 0)
+    indices = struct.unpack_from(f"<{replaced}Q", payload, 48)
+    changed = records_of_archive(payload[48 + 8 * replaced:], "sessions", path)
+    if old != len(records) or prefix + middle + suffix != new or len(changed) != middle + replaced:
+        raise Fault(f"{path}: an entry does not fit the list ({old} {new} {prefix} {suffix} "
+                    f"{middle} {replaced}, list of {len(records)})")
+    out = records[:prefix] + changed[:middle] + records[len(records) - suffix:]
+    for k, index in enumerate(indices):
+        out[index] = changed[middle + k]
+    return out
+
+
+def read_sessions(folder, path):
+    records = read_list(path, "sessions")
+    for payload in journal_entries(folder, path):
+        records = apply_entry(records, payload, path)
+    return records
+
+
 def iteration_of(records, key, path):
     """The iteration a list was written at (0: before the first), checking it is one list whole."""
     if not records:
@@ -127,7 +197,7 @@ class Run:
             subprocess.run([self.args.save_loop, self.root, "generate", str(self.args.sessions)],
                            check=True)
         self.reached = [iteration_of(read_list(os.path.join(self.folder, name), key), field, name)
-                        for name, key, field in FILES]
+                        for name, key, field in FILES]  # no journal yet
 
     def start(self):
         process = subprocess.Popen([self.args.save_loop, self.root, "run"], stdin=subprocess.PIPE,
@@ -165,10 +235,18 @@ class Run:
             path = os.path.join(self.folder, name)
             stamp = os.stat(path)
             stamp = (stamp.st_ino, stamp.st_mtime_ns, stamp.st_size)
+            if name == "sessions.hvd":
+                for journal in (JOURNAL, JOURNAL + ".folding"):
+                    try:
+                        j = os.stat(os.path.join(self.folder, journal))
+                        stamp += (j.st_ino, j.st_mtime_ns, j.st_size)
+                    except FileNotFoundError:
+                        stamp += (None,)
             if self.baseline is not None and self.checked.get(name, (None,))[0] == stamp:
                 now.append(self.checked[name][1])  # the very file checked last time
                 continue
-            records = read_list(path, key)
+            records = (read_sessions(self.folder, path) if name == "sessions.hvd"
+                       else read_list(path, key))
             if self.baseline is None:
                 baseline[name] = without_markers(records, field)
             elif without_markers(records, field) != self.baseline[name]:

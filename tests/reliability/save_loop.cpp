@@ -4,7 +4,9 @@
 //
 // Every iteration writes "iteration N" into the first, middle and last record of each of the four
 // lists through the table data source, then saves: a file that holds one list whole shows the
-// same N in all three places.
+// same N in all three places. Saves run on the save thread, as in the application, and each is
+// waited for; the sessions' changes go into their journal, which the idle save folds into the
+// sessions file once it has grown.
 //
 //   save_loop ROOT generate SESSIONS   makes a data folder of SESSIONS sessions and saves it once
 //   save_loop ROOT run                 prints "ready ..." after start-up, waits for a line on
@@ -81,6 +83,13 @@ void markIteration(HeadlessApp& app, long iteration) {
 bool saveAll(HeadlessApp& app) {
     const std::size_t before = app.notices.shown().size();
     app.notifications.post(kDataAddedNotification, &app.controller());
+    app.controller().waitForSaves();
+    // The idle save: a long journal is folded.
+    if (app.idleSaveTimer.isActive()) {
+        app.idleSaveTimer.runOut();
+        app.controller().waitForSaves();
+    }
+    app.runWindowThread();  // what the save thread handed back: told already
     return app.notices.shown().size() == before;
 }
 
@@ -180,6 +189,7 @@ int main(int argc, char* argv[]) {
     }
     HeadlessAppOptions options;
     options.keepLog = false;
+    options.savesOnThread = true;
     HeadlessApp app(argv[1], options);
     return mode == "run" ? run(app) : generate(app, std::atoi(argv[3]));
 }

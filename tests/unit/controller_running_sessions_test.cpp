@@ -53,15 +53,11 @@ protected:
         app.clock.set(startAt);
         c = &app.start();
     }
+    // The end times of the sessions on disk, as the next start reads them.
     std::vector<OptDate> storedEnds() {
-        const std::string bytes = test::readFile(app.dataFile(kSessionsKind));
-        KeyedUnarchiver coder(bytes);
         std::vector<OptDate> ends;
-        const auto count = coder.openRootList("sessions");
-        for (std::size_t i = 0; count && i < *count; ++i) {
-            coder.beginRecord(i);
-            ends.push_back(coder.decodeDate("endTime"));
-        }
+        for (const SessionPtr& stored : app.sessionsOnDisk().value_or(SessionList{}))
+            ends.push_back(stored->endTime());
         return ends;
     }
 

@@ -40,14 +40,20 @@ protected:
     InvoiceList invoices{Invoice::create(ctx)};
 
     std::string file(int kind) const { return folder + "/" + dataFileName(kind); }
+    // Hands one list over and tells what came of its write (nothing written: a report of
+    // success with no path).
+    template <class R>
+    SaveReport save(const std::vector<std::shared_ptr<R>>& list) {
+        store.save(list);
+        std::vector<SaveReport> reports = store.takeFinishedSaves();
+        return reports.empty() ? SaveReport{} : reports.back();
+    }
     // Saves the four lists as a save of all of them does; true when all four were saved.
     bool saveAll() {
-        store.beginSave();
-        bool saved = store.save(clients).saved;
-        saved = store.save(projects).saved && saved;
-        saved = store.save(sessions).saved && saved;
-        saved = store.save(invoices).saved && saved;
-        store.endSave();
+        bool saved = save(clients).saved;
+        saved = save(projects).saved && saved;
+        saved = save(sessions).saved && saved;
+        saved = save(invoices).saved && saved;
         return saved;
     }
     static ino_t inodeOf(const std::string& path) {
@@ -74,8 +80,8 @@ TEST_F(DataStoreTest, WritesWhatChangedAndReportsAFileChangedBehindItsBack) {
     EXPECT_TRUE(store.hasUnsavedChanges());
     const std::string theirs = "another program's clients";
     test::writeFile(file(kClientsKind), theirs);
-    const SaveReport clientsSaved = store.save(clients);
-    const SaveReport sessionsSaved = store.save(sessions);
+    const SaveReport clientsSaved = save(clients);
+    const SaveReport sessionsSaved = save(sessions);
     EXPECT_FALSE(store.hasUnsavedChanges());
 
     EXPECT_TRUE(clientsSaved.saved);
@@ -105,10 +111,8 @@ TEST_F(DataStoreTest, AFailureIsToBeToldOnceARun) {
     clients[0]->setCity("Galway");
     projects[0]->setProjectName("Roof");
 
-    store.beginSave();
-    const SaveReport first = store.save(clients);
-    const SaveReport second = store.save(projects);
-    store.endSave();
+    const SaveReport first = save(clients);
+    const SaveReport second = save(projects);
     EXPECT_FALSE(first.saved);
     ASSERT_TRUE(first.failure);
     EXPECT_NE(first.failure->find(file(kClientsKind)), std::string::npos) << *first.failure;
@@ -119,10 +123,9 @@ TEST_F(DataStoreTest, AFailureIsToBeToldOnceARun) {
     EXPECT_EQ(log.countPrefix("File not saved: "), 2);
     EXPECT_TRUE(store.hasUnsavedChanges());
 
-    store.beginSave();
-    EXPECT_FALSE(store.save(clients).failure);  // the same run
-    store.endSave();
-    EXPECT_EQ(store.failuresOfLastSave().size(), 1u);
+    EXPECT_FALSE(save(clients).failure);  // the same run
+    // Both files are still failing.
+    EXPECT_EQ(store.failuresOfLastSave().size(), 2u);
 
     fs::remove(folder);
     ASSERT_TRUE(saveAll());
@@ -131,9 +134,7 @@ TEST_F(DataStoreTest, AFailureIsToBeToldOnceARun) {
 
     blockFolder();
     clients[0]->setCity("Cork");
-    store.beginSave();
-    EXPECT_TRUE(store.save(clients).failure);  // a new run
-    store.endSave();
+    EXPECT_TRUE(save(clients).failure);  // a new run
 }
 
 // A backup that cannot be made does not stop the save; the first such failure is to be told,
@@ -142,9 +143,9 @@ TEST_F(DataStoreTest, AFailedBackupIsToBeToldOnce) {
     ASSERT_TRUE(saveAll());  // no file was there to back up
     test::writeFile(folder + "/backups", "not a folder");
     clients[0]->setCity("Galway");
-    const SaveReport first = store.save(clients);
+    const SaveReport first = save(clients);
     clients[0]->setCity("Cork");
-    const SaveReport second = store.save(clients);
+    const SaveReport second = save(clients);
     EXPECT_TRUE(first.saved && second.saved);
     ASSERT_TRUE(first.backupFailure);
     EXPECT_NE(first.backupFailure->find(folder + "/backups"), std::string::npos)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,9 @@ struct HeadlessAppOptions {
     // Keep every log line in `log` (tests); benchmarks discard them.
     bool keepLog = true;
     std::string siteRoot = "file:///usr/share/billable/help";
+    // Write the data files on a thread of their own, as the application does; what comes back
+    // from it waits for runWindowThread() (or the controller's waitForSaves()).
+    bool savesOnThread = false;
 };
 
 // One controller over the headless platform: a data folder and settings file in `rootFolder`,
@@ -42,6 +48,13 @@ public:
     // The running controller; start() must have been called.
     appController& controller() { return *controller_; }
     bool running() const { return controller_ != nullptr; }
+
+    // The stored sessions a start would load now: the sessions file with the changes of its
+    // journal applied (nothing when either cannot be read), read without touching either.
+    std::optional<SessionList> sessionsOnDisk();
+
+    // Runs what the save thread handed back to the window's thread so far.
+    void runWindowThread();
 
     // The user's side.
     void selectTab(Tab tab) { tabView.selectTabViewItem(tabIndex(tab)); }
@@ -88,6 +101,9 @@ private:
     std::string settingsPath_;
     std::string siteRoot_;
     bool keepLog_;
+    bool savesOnThread_;
+    std::mutex handedBackMutex_;
+    std::vector<std::function<void()>> handedBack_;  // guarded by handedBackMutex_
     NullLog nullLog_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<appController> controller_;
