@@ -51,6 +51,10 @@ public:
     // True when a file stood at `path` when noteRead() was last called for it, and that file is
     // still there untouched, written by nobody since (this writer included).
     bool holdsWhatWasRead(const std::string& path) const;
+    // Takes today's backup of the file at `path` now, if none was taken today, as its first
+    // replacement of the day would: for a file about to be replaced later, whose backup should
+    // not wait until then. A failure goes into `outcome.backupError`.
+    void keepDailyBackup(const std::string& path, WriteOutcome& outcome);
 
 private:
     struct Known {
@@ -62,7 +66,6 @@ private:
     std::optional<Known> knownAt(const std::string& path) const;
     void know(const std::string& path, Known known);
     void keepChangedFileAside(const std::string& path, WriteOutcome& outcome);
-    void keepDailyBackup(const std::string& path, WriteOutcome& outcome);
     void pruneBackups(const std::string& fileName) const;
 
     const Clock& clock_;

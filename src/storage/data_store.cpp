@@ -254,13 +254,13 @@ bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     ChangeMarks& marks = records_->marks();
     const std::uint64_t changes = marks.count(R::kRecordClass);
     const bool fold =
-        kind == kSessionsKind && std::exchange(foldJournal_, false) && journalBytes_ > 0;
+        kind == kSessionsKind && std::exchange(foldJournal_, false) && sessionsFileBehind_;
     if (savedChanges_[kind] == changes && !fold) {
         // A write of this file still waiting makes it what was handed over.
         if (queue_->pending() > 0 && queue_->threaded()) return false;
         if (writer_.holdsWhatWasWritten(path)) {
             if constexpr (kVerifySkippedSaves) {
-                if (kind != kSessionsKind || journalBytes_ == 0) verifySkippedSave(path, list);
+                if (kind != kSessionsKind || !sessionsFileBehind_) verifySkippedSave(path, list);
             }
             return false;
         }
@@ -278,6 +278,7 @@ bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
         marks.takeTouchedSerials(R::kRecordClass);
         journalBytes_ = 0;
         journalUsable_ = true;
+        sessionsFileBehind_ = false;
     }
     auto bytes = std::make_shared<MadeBytes>(encoders_[kind].encode(rootKey(kind), list, marks));
     if constexpr (kind == kSessionsKind) sessionsFileBytes_ = bytes->bytes.size();

@@ -236,6 +236,8 @@ private:
     bool journalUsable_ = false;
     std::uint64_t sessionsFileBytes_ = 0;  // as read or last handed over to be written
     bool foldJournal_ = false;
+    // The sessions file lacks changes the list holds: in the journal, or applied from one.
+    bool sessionsFileBehind_ = false;
     bool wholeSaveWanted_ = false;
     std::uint64_t journalBytes_ = 0;
     // On the queue: the journal file; a write of the sessions file or its journal failed, so

@@ -91,7 +91,7 @@ void DataStore::replayJournal(std::vector<std::shared_ptr<Session>>& list,
             journalBytes_ = read.wholeBytes;
         }
         list = std::move(replayed);
-        if (applied > 0) foldJournal_ = true;
+        if (applied > 0) foldJournal_ = sessionsFileBehind_ = true;
     }
     noteDurableSessions(list);
 }
@@ -110,6 +110,7 @@ bool DataStore::journalSessions(const std::vector<std::shared_ptr<Session>>& lis
     if (!change) return false;
     auto entry = std::make_shared<std::string>(encodeListDelta(*change));
     journalBytes_ += entry->size() + 8;  // with its length and check
+    sessionsFileBehind_ = true;
     noteDurableSessions(list);
     const std::string path = *pathForDataFile(kSessionsKind);
     queue_->post(path, [this, changes, path, entry] {
@@ -139,6 +140,9 @@ WriteOutcome DataStore::appendToJournal(const std::string& entry) {
                                   ? journal_.append(entry)
                                   : journal_.start(*onDisk, entry);
     if (!appended.ok) return fail(appended.error);
+    // The file's backup of the day is taken now, while the window works on, rather than when
+    // the journal is folded into it (at the quit, which should not wait for a copy).
+    writer_.keepDailyBackup(path, outcome);
     return outcome;
 }
 

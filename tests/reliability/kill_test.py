@@ -78,6 +78,8 @@ def read_list(path, root_key):
 
 
 JOURNAL = "sessions.journal"
+# What the kills found of the journal: a torn last entry, a fold under way, the most entries.
+JOURNAL_SEEN = {"torn": 0, "folding": 0, "entries": 0}
 JOURNAL_MAGIC = b"BLBJRNL1"
 
 
@@ -119,6 +121,11 @@ def journal_entries(folder, data_path):
                 break
             entries.append(payload)
             at += 8 + length
+        if at < len(data):
+            JOURNAL_SEEN["torn"] += 1
+        if name.endswith(".folding"):
+            JOURNAL_SEEN["folding"] += 1
+        JOURNAL_SEEN["entries"] = max(JOURNAL_SEEN["entries"], len(entries))
         return entries
     return []
 
@@ -353,8 +360,11 @@ class Run:
         print(f"kill_test: {s['kills']} kills ({s['aimed']} aimed after a temporary file "
               f"appeared, {s['random']} at random), {s['inside_write']} struck inside a write "
               f"(by file: {self.writing}), {s['temporaries_removed']} stale temporary files "
-              f"removed by the next start, {s['iterations']} iterations saved; every file whole "
-              f"after every kill ({time.monotonic() - began:.0f} s)")
+              f"removed by the next start, {s['iterations']} iterations saved; the sessions "
+              f"journal found with a torn last entry {JOURNAL_SEEN['torn']} times, in the "
+              f"middle of a fold {JOURNAL_SEEN['folding']} times, with up to "
+              f"{JOURNAL_SEEN['entries']} entries; every file whole after every kill "
+              f"({time.monotonic() - began:.0f} s)")
 
 
 def main():

@@ -90,6 +90,11 @@ TEST_F(SessionJournal, SmallChangesGoIntoTheJournalAndSurviveACrashUntilAQuitFol
     EXPECT_TRUE(app.notices.shown().empty());
     EXPECT_EQ(inodeOf(app.dataFile(kSessionsKind)), sessionsFile);
     ASSERT_TRUE(fs::exists(journal()));
+    // The file's backup of the day is taken at its first change, not when it is replaced.
+    bool backedUp = false;
+    for (const auto& entry : fs::directory_iterator(app.dataFolder() + "/backups"))
+        backedUp = backedUp || entry.path().filename().string().rfind("sessions.hvd.", 0) == 0;
+    EXPECT_TRUE(backedUp);
     // Two changed records and one added, each with its long project name; not the five.
     EXPECT_LT(fs::file_size(journal()), 4 * DataStore::kJournalFromFileBytes / 4);
     const std::vector<std::string> expected = {"note 0", "typed", "note 2", "note 4", "added"};
@@ -162,6 +167,30 @@ TEST_F(SessionJournal, AJournalOfAnotherVersionOfTheFileIsKeptAsideAndTold) {
                                 : aside.find_first_of(" \n"));
     while (!aside.empty() && aside.back() == '.') aside.pop_back();
     EXPECT_EQ(test::readFile(aside), journalBytes);
+}
+
+// A journal whose later change does not fit the list (damaged, yet with a good checksum): the
+// changes before it are kept and written whole at the first save, the journal itself kept aside
+// and told.
+TEST_F(SessionJournal, AChangeThatDoesNotFitKeepsTheOnesBeforeItAndTheJournalAside) {
+    stored()[3]->setTxtNotes("kept");
+    save();
+    app.stop();
+    ListJournal appending(journal());
+    ASSERT_TRUE(appending.adopt(readJournal(journal())).ok);
+    ASSERT_TRUE(appending.append(std::string(64, '\x07')).ok);
+
+    c = &app.start();
+    EXPECT_EQ(notesOf(stored())[3], "kept");
+    c->windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_EQ(app.notices.shown()[0].title, text("journalAside"));
+    EXPECT_FALSE(fs::exists(journal()));
+    save();
+    EXPECT_NE(inodeOf(app.dataFile(kSessionsKind)), sessionsFile);
+    const std::optional<SessionList> onDisk = app.sessionsOnDisk();
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(notesOf(*onDisk)[3], "kept");
 }
 
 // A change the journal cannot take (it was removed behind our back) is written whole at once,
