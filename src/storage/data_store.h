@@ -185,7 +185,7 @@ private:
                        bool readWhole);
     void keepJournalAside(const std::string& reason);
     // A fold killed before it ended left its journal renamed: given back when the file is the
-    // one it applies to, removed when the fold replaced the file.
+    // one it applies to, kept aside otherwise.
     void takeBackUnfinishedFold(const std::optional<FileStamp>& base);
     std::string foldingJournalPath() const;
     // On the queue, before the sessions file is written whole: the journal is set aside.

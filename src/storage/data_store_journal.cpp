@@ -40,13 +40,16 @@ void DataStore::takeBackUnfinishedFold(const std::optional<FileStamp>& base) {
         std::rename(folding.c_str(), journal_.path().c_str());
         return;
     }
-    if (read.status == JournalRead::Status::Read) {
-        // The file that replaced the journal's own holds its changes.
-        std::remove(folding.c_str());
-        return;
-    }
-    log_.warning("Journal of changes kept aside: " + folding + ": " + read.error);
-    journalsAside_.push_back({folding, std::nullopt, read.error});
+    // Most likely the fold's file landed and holds these changes; but another program may have
+    // written the file since, so the journal is kept, not removed.
+    const std::string reason = read.status == JournalRead::Status::Read
+                                   ? "it holds changes to another version of the sessions file"
+                                   : read.error;
+    JournalKeptAside kept{folding, std::nullopt, reason};
+    const std::string aside = asidePath(folding, "unmatched", clock_.now());
+    if (std::rename(folding.c_str(), aside.c_str()) == 0) kept.asidePath = aside;
+    log_.warning("Journal of changes kept aside: " + folding + ": " + reason);
+    journalsAside_.push_back(std::move(kept));
 }
 
 void DataStore::replayJournal(std::vector<std::shared_ptr<Session>>& list,

@@ -190,7 +190,7 @@ class Run:
         self.counts = None
         self.reached = None  # per file: the iteration on disk at the last check
         self.stats = {"kills": 0, "aimed": 0, "random": 0, "inside_write": 0,
-                      "temporaries_removed": 0, "iterations": 0}
+                      "temporaries_removed": 0, "iterations": 0, "journals_aside": 0}
         self.writing = {name: 0 for name, _, _ in FILES}
         self.checked = {}  # per file: (inode, mtime, size) and iteration when last checked
 
@@ -216,6 +216,7 @@ class Run:
             raise Fault(f"the next start did not come up: {line!r} (exit {process.wait()})")
         fields = [int(x) for x in line.split()[1:]]
         counts, iteration, removed = fields[:4], fields[4], fields[5]
+        self.stats["journals_aside"] += fields[6] if len(fields) > 6 else 0
         left = temporaries(self.folder)
         if left:
             raise Fault(f"temporary files left after the next start: {left}")
@@ -363,7 +364,8 @@ class Run:
               f"removed by the next start, {s['iterations']} iterations saved; the sessions "
               f"journal found with a torn last entry {JOURNAL_SEEN['torn']} times, in the "
               f"middle of a fold {JOURNAL_SEEN['folding']} times, with up to "
-              f"{JOURNAL_SEEN['entries']} entries; every file whole after every kill "
+              f"{JOURNAL_SEEN['entries']} entries, kept aside by a start {s['journals_aside']} "
+              f"times; every file whole after every kill "
               f"({time.monotonic() - began:.0f} s)")
 
 

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/strings_table.h"
 #include "storage/data_folder_lock.h"
 #include "support/headless/headless_app.h"
 
@@ -158,14 +159,19 @@ int run(HeadlessApp& app) {
     const int removed = removeStaleTemporaries(app.dataFolder());
     appController& c = app.start();
     c.windowDidShow();  // an unreadable file shows up as a notice
-    if (!app.notices.shown().empty()) {
+    // A kill just after a fold replaced the sessions file, before it removed the journal it
+    // folded, leaves that journal to be kept aside: told, and counted, not a failure.
+    std::size_t journalsAside = 0;
+    for (const NoticeRecord& notice : app.notices.shown())
+        journalsAside += notice.title == StringsTable::english().text("journalAside");
+    if (app.notices.shown().size() > journalsAside) {
         std::cerr << "save_loop: " << app.notices.shown()[0].message << "\n";
         return 2;
     }
     long iteration = iterationOnDisk(app);
     std::cout << "ready " << c.arrClients().size() << " " << c.arrProjects().size() << " "
               << c.storedSessions().size() << " " << c.arrInvoices().size() << " " << iteration
-              << " " << removed << std::endl;
+              << " " << removed << " " << journalsAside << std::endl;
     std::string command;
     if (!std::getline(std::cin, command) || command != "go") return 0;
     for (;;) {

@@ -193,6 +193,37 @@ TEST_F(SessionJournal, AChangeThatDoesNotFitKeepsTheOnesBeforeItAndTheJournalAsi
     EXPECT_EQ(notesOf(*onDisk)[3], "kept");
 }
 
+// A fold killed while the file was being replaced: if the file is still the journal's own, the
+// journal is applied as if nothing had happened; if the file was replaced, the journal is kept
+// aside and told, never removed unread.
+TEST_F(SessionJournal, AFoldKilledMidwayIsAppliedOrKeptByTheFilesStamp) {
+    stored()[2]->setTxtNotes("in the journal");
+    save();
+    app.stop();
+    fs::rename(journal(), journal() + ".folding");  // killed before the new file landed
+
+    c = &app.start();
+    EXPECT_EQ(notesOf(stored())[2], "in the journal");
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_FALSE(fs::exists(journal() + ".folding"));
+    c->windowDidShow();
+    EXPECT_TRUE(app.notices.shown().empty());
+
+    app.stop();
+    fs::rename(journal(), journal() + ".folding");
+    const std::string replaced = app.dataFile(kSessionsKind) + ".new";
+    fs::copy_file(app.dataFile(kSessionsKind), replaced);
+    fs::rename(replaced, app.dataFile(kSessionsKind));  // the file was replaced
+    c = &app.start();
+    EXPECT_EQ(notesOf(stored())[2], "note 2");
+    EXPECT_FALSE(fs::exists(journal() + ".folding"));
+    c->windowDidShow();
+    ASSERT_EQ(app.notices.shown().size(), 1u);
+    EXPECT_NE(app.notices.shown()[0].message.find(journal() + ".folding.unmatched-"),
+              std::string::npos)
+        << app.notices.shown()[0].message;
+}
+
 // A change the journal cannot take (it was removed behind our back) is written whole at once,
 // and the person hears of nothing, since nothing was lost.
 TEST_F(SessionJournal, AJournalThatCannotTakeAChangeGivesWayToAWholeSave) {
