@@ -371,8 +371,10 @@ void appController::willTerminate(const Notification&) {
     // after the window is gone.
     terminating_ = true;
     if (services_.idleSaveTimer) services_.idleSaveTimer->stop();
-    // The files are left whole for the archiver, the journal's changes in them.
+    // The files are left whole for the archiver, the journal's changes in them; the quit waits
+    // for its writes, so they run here, each file written while it is encoded.
     store_.foldJournalAtNextSave();
+    store_.writeAtOnce();
     postDataAdded();
     recordQuitMoment();
 }

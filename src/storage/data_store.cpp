@@ -280,9 +280,24 @@ bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
         journalUsable_ = true;
         sessionsFileBehind_ = false;
     }
+    savedChanges_[kind] = changes;
+    if (writeAtOnce_) {
+        // The caller waits for this write anyway: the file is written while it is encoded.
+        queue_->waitUntilIdle();
+        if constexpr (kind == kSessionsKind) foldBegins();
+        const WriteOutcome written = writer_.write(path, [&](LeadingBytesSink& sink) {
+            return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
+        });
+        if constexpr (kind == kSessionsKind) {
+            journalFolded(written);
+            sessionsFileBytes_ =
+                static_cast<std::uint64_t>(FileStamp::of(path).value_or(FileStamp{}).size);
+        }
+        finished({kind, changes, path, written});
+        return true;
+    }
     auto bytes = std::make_shared<MadeBytes>(encoders_[kind].encode(rootKey(kind), list, marks));
     if constexpr (kind == kSessionsKind) sessionsFileBytes_ = bytes->bytes.size();
-    savedChanges_[kind] = changes;
     handOver(
         kind, changes, path,
         [this, path, bytes] {

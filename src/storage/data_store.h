@@ -118,6 +118,9 @@ public:
     void waitForWrites();
     // Whether writes run on a thread of their own.
     bool writesOnThread() const { return queue_->threaded(); }
+    // From now on a list written whole is written on the caller's thread, its file written while
+    // it is encoded: for a quit, which waits for its writes anyway.
+    void writeAtOnce() { writeAtOnce_ = true; }
     // The next save of the sessions list writes the whole file, folding the journal into it.
     void foldJournalAtNextSave() { foldJournal_ = true; }
     // A change could not go into the journal: the sessions file is to be written whole, soon
@@ -236,6 +239,7 @@ private:
     bool journalUsable_ = false;
     std::uint64_t sessionsFileBytes_ = 0;  // as read or last handed over to be written
     bool foldJournal_ = false;
+    bool writeAtOnce_ = false;
     // The sessions file lacks changes the list holds: in the journal, or applied from one.
     bool sessionsFileBehind_ = false;
     bool wholeSaveWanted_ = false;

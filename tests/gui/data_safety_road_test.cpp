@@ -127,6 +127,7 @@ void DataSafetyRoadTest::aFailedSaveAtQuitIsAskedAboutAndRetried() {
     QVERIFY(t.showAndActivate());
     QTest::mouseClick(t.child<QPushButton>("addClient"), Qt::LeftButton);
     const std::string folder = t.app->dataFolder();
+    t.waitForSaves();  // the new row's save, before the folder goes
     blockFolder(folder);
     QTableView* clients = t.tableOf(Tab::Clients);
     QVERIFY(startTyping(clients, cellAt(clients, 0, columns::clients(), "company"), "Acme"));
