@@ -139,6 +139,8 @@ IoResult followLinks(const std::string& path, std::string& target) {
     return failure(path, "it is a symbolic link that leads round in a circle");
 }
 
+}  // namespace
+
 bool syncFolderOf(const std::string& path) {
     const std::string folder = fs::path(path).parent_path().string();
     const int fd =
@@ -152,8 +154,6 @@ bool syncFolderOf(const std::string& path) {
     errno = saved;
     return result == 0;
 }
-
-}  // namespace
 
 std::string asidePath(const std::string& path, std::string_view reason, Date now) {
     const LocalTimeParts t = localTimeParts(now);

@@ -71,6 +71,10 @@ IoResult writeFileAtomically(const std::string& path,
                              const std::function<MadeBytes(LeadingBytesSink&)>& make,
                              FileAccess access = FileAccess::Private);
 
+// Flushes the folder that holds `path`, so that a rename or removal in it is on the disk; false
+// (errno set) when that failed. A file system that cannot flush a folder at all counts as done.
+bool syncFolderOf(const std::string& path);
+
 // Copies the regular file `from` (links followed) to `to`, as writeFileAtomically writes: `to`
 // appears whole or not at all, private to its owner.
 IoResult copyFileAtomically(const std::string& from, const std::string& to);

@@ -124,20 +124,6 @@ std::optional<std::string> refusal(std::string_view entry, std::uint64_t journal
     return std::nullopt;
 }
 
-bool syncFolderOf(const std::string& path) {
-    const std::string folder = fs::path(path).parent_path().string();
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int result = ::fsync(fd);
-    // Some file systems cannot flush a folder at all; their renames are as safe as they get.
-    if (result != 0 && (errno == EINVAL || errno == ENOTSUP)) result = 0;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return result == 0;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());

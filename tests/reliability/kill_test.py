@@ -53,24 +53,26 @@ def resolve(value, objects):
     return value
 
 
+def records_of_archive(data, root_key, path):
+    """The records of a keyed archive's one list under `root_key`, as plain data."""
+    archive = plistlib.loads(data)
+    objects = archive["$objects"]
+    root = objects[archive["$top"]["root"].data]
+    keys = [objects[uid.data] for uid in root["NS.keys"]]
+    if keys != [root_key]:
+        raise Fault(f"{path}: root keys {keys}")
+    listed = objects[root["NS.objects"][0].data]
+    return [{k: resolve(v, objects) for k, v in objects[uid.data].items() if k != "$class"}
+            for uid in listed["NS.objects"]]
+
+
 def read_list(path, root_key):
     with open(path, "rb") as f:
         data = f.read()
     if not data:
         raise Fault(f"{path} holds zero bytes")
     try:
-        archive = plistlib.loads(data)
-        objects = archive["$objects"]
-        root = objects[archive["$top"]["root"].data]
-        keys = [objects[uid.data] for uid in root["NS.keys"]]
-        if keys != [root_key]:
-            raise Fault(f"{path}: root keys {keys}")
-        listed = objects[root["NS.objects"][0].data]
-        records = []
-        for uid in listed["NS.objects"]:
-            record = objects[uid.data]
-            records.append({k: resolve(v, objects) for k, v in record.items() if k != "$class"})
-        return records
+        return records_of_archive(data, root_key, path)
     except Fault:
         raise
     except Exception as e:  # anything plistlib or the layout refuses
@@ -81,18 +83,6 @@ JOURNAL = "sessions.journal"
 # What the kills found of the journal: a torn last entry, a fold under way, the most entries.
 JOURNAL_SEEN = {"torn": 0, "folding": 0, "entries": 0}
 JOURNAL_MAGIC = b"BLBJRNL1"
-
-
-def records_of_archive(data, root_key, path):
-    archive = plistlib.loads(data)
-    objects = archive["$objects"]
-    root = objects[archive["$top"]["root"].data]
-    keys = [objects[uid.data] for uid in root["NS.keys"]]
-    if keys != [root_key]:
-        raise Fault(f"{path}: root keys {keys}")
-    listed = objects[root["NS.objects"][0].data]
-    return [{k: resolve(v, objects) for k, v in objects[uid.data].items() if k != "$class"}
-            for uid in listed["NS.objects"]]
 
 
 def journal_entries(folder, data_path):
