@@ -94,7 +94,7 @@ appController::appController(ControllerServices services)
       storedSessions_(&context_->marks()),
       arrInvoices_(&context_->marks()),
       billing_(storedSessions_.items(), arrInvoices_.items(), context_, services_.log),
-      reports_(arrProjects_.items(), storedSessions_.items(),
+      reports_(arrProjects_.items(), storedSessions_.items(), context_->marks(),
                {services_.alerts, services_.panels, services_.strings, services_.log,
                 services_.settings}) {
     store_.setSavesFinishedListener([this] { tellFinishedSaves(); });

@@ -24,11 +24,20 @@ std::string documentsFolder() {
 
 }  // namespace
 
-Reports::Reports(const ProjectList& projects, const SessionList& storedSessions, Services services)
-    : projects_(projects), storedSessions_(storedSessions), services_(services) {}
+Reports::Reports(const ProjectList& projects, const SessionList& storedSessions,
+                 const ChangeMarks& marks, Services services)
+    : projects_(projects), storedSessions_(storedSessions), marks_(marks), services_(services) {}
 
 void Reports::computeTotalTime() {
+    // A running session counts nothing until it ends, so time passing changes no total: only a
+    // change to a session or a project does. Setting the totals counts as a change of the
+    // projects, hence the key is taken after it.
+    const auto key = [this] {
+        return std::array{marks_.count(RecordClass::Session), marks_.count(RecordClass::Project)};
+    };
+    if (totalsKey_ == key()) return;
     computeProjectTotals(projects_, storedSessions_);
+    totalsKey_ = key();
 }
 
 std::optional<std::string> Reports::askExportPath(const PanelOptions& options) {

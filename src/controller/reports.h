@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/change_marks.h"
 #include "model/project.h"
 #include "model/session.h"
 #include "platform/log.h"
@@ -29,12 +32,15 @@ public:
         SettingsFile& settings;
     };
 
-    // `projects` and `storedSessions` must outlive this.
-    Reports(const ProjectList& projects, const SessionList& storedSessions, Services services);
+    // `projects`, `storedSessions` and `marks` (where changes to both lists are counted) must
+    // outlive this.
+    Reports(const ProjectList& projects, const SessionList& storedSessions,
+            const ChangeMarks& marks, Services services);
     Reports(const Reports&) = delete;
     Reports& operator=(const Reports&) = delete;
 
-    // Sets every project's totalTime to the duration text of its stored sessions.
+    // Sets every project's totalTime to the duration text of its stored sessions. While neither
+    // list changed since the last time, the totals set then still stand and nothing is walked.
     void computeTotalTime();
 
     // Writes `project`'s stored sessions, as a property list of comma-separated lines, to a file
@@ -53,7 +59,10 @@ private:
 
     const ProjectList& projects_;
     const SessionList& storedSessions_;
+    const ChangeMarks& marks_;
     Services services_;
+    // The change counts of the sessions and the projects right after the totals were last set.
+    std::optional<std::array<std::uint64_t, 2>> totalsKey_;
 };
 
 }  // namespace billable

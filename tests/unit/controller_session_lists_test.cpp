@@ -85,6 +85,31 @@ TEST_F(ControllerSessionLists, ProjectsSharingOrLackingAnIdentifierGetWhatTheWal
     EXPECT_EQ(c.arrProjects()[2]->totalTime(), "0:1:0");
 }
 
+// Totals worked out once are kept while nothing changes; every kind of change after that shows.
+TEST_F(ControllerSessionLists, TotalsFollowEachChangeMadeAfterTheyWereWorkedOut) {
+    c.setProjects({makeProject(c.recordContext(), "P1"), makeProject(c.recordContext(), "P2")});
+    c.setStoredSessions({session("P1", 0.0, 60.0), session("P2", 0.0, 30.0)});
+    c.computeTotalTime();
+    const auto totals = [&] {
+        c.computeTotalTime();
+        return c.arrProjects()[0]->totalTime().value_or("") + " " +
+               c.arrProjects()[1]->totalTime().value_or("");
+    };
+    ASSERT_EQ(totals(), "0:1:0 0:0:30");
+
+    c.storedSessions()[0]->setEndTime(120.0);
+    EXPECT_EQ(totals(), "0:2:0 0:0:30") << "a session's end moved";
+    c.storedSessions()[1]->setProjectIDref(std::string("P1"));
+    EXPECT_EQ(totals(), "0:2:30 0:0:0") << "a session moved to another project";
+    c.arrProjects()[1]->setProjectID(std::string("P9"));
+    c.storedSessions()[1]->setProjectIDref(std::string("P9"));
+    EXPECT_EQ(totals(), "0:2:0 0:0:30") << "a project's identifier changed with its session";
+    c.arrProjects()[0]->setTotalTime(std::string("9:9:9"));
+    EXPECT_EQ(totals(), "0:2:0 0:0:30") << "a total set by hand is worked out again";
+    c.setStoredSessions({session("P1", 0.0, 10.0)});
+    EXPECT_EQ(totals(), "0:0:10 0:0:0") << "the list replaced";
+}
+
 TEST_F(ControllerSessionLists, AnAbsurdTotalStillPrintsAsThreeNumbers) {
     EXPECT_EQ(durationText(-3725), "-1:-2:-5");
     EXPECT_EQ(durationText(std::numeric_limits<std::int64_t>::min()), "-2562047788015215:-30:-8");
