@@ -13,8 +13,10 @@ writes (warm file cache), each run a new process:
   their cost: the figure errs on the slow side.
 - memory: VmRSS of the process (and its peak, VmHWM) once Ctrl+1 to Ctrl+5 have shown every tab
   and the process is idle again.
-- tab switch: the processor time (user + system, from /proc, in clock ticks) that S switches cost,
-  divided by S; the application's other threads sleep meanwhile, so this is the window thread's.
+- tab switch: the processor time (user + system, from /proc, in clock ticks) that S switches cost
+  the window's thread (the process's main thread), divided by S; beside it, what they cost the
+  whole process, whose other threads include the ones the toolkit fills large areas of the window
+  with while the window's thread waits for them.
 - quit: from Ctrl+Q to the process's end, every file saved.
 The measurements other than "usable" run with the application's default logging. Sessions of
 the data set still running from an earlier day are pointed out at the first start; a first run
@@ -39,8 +41,10 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
+def cpu_seconds(pid, thread=None):
+    """The processor time of the process, or of one of its threads."""
+    path = f"/proc/{pid}/task/{thread}/stat" if thread else f"/proc/{pid}/stat"
+    with open(path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * TICK  # utime, stime
 
@@ -156,19 +160,21 @@ def day_figures(app, source, settings, switches):
             run.key(keys)
             wait_idle(run.process.pid, quiet=0.2)
         rss, peak = memory_mb(run.process.pid)
-        before = cpu_seconds(run.process.pid)
+        pid = run.process.pid
+        before = cpu_seconds(pid, thread=pid), cpu_seconds(pid)
         keys = ("ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5", "ctrl+1")
         for i in range(switches):
             run.key(keys[i % len(keys)])
             time.sleep(0.05)
-        wait_idle(run.process.pid, quiet=0.2)
-        switch_ms = (cpu_seconds(run.process.pid) - before) * 1000 / switches
+        wait_idle(pid, quiet=0.2)
+        switch_ms = (cpu_seconds(pid, thread=pid) - before[0]) * 1000 / switches
+        process_ms = (cpu_seconds(pid) - before[1]) * 1000 / switches
         xdotool("windowfocus", "--sync", run.window)
         pressed = time.monotonic()
         xdotool("key", "--clearmodifiers", "ctrl+q")
         run.process.wait(timeout=60)
         quit_ms = (time.monotonic() - pressed) * 1000
-        return rss, peak, switch_ms, quit_ms
+        return rss, peak, switch_ms, process_ms, quit_ms
     finally:
         run.end()
 
@@ -189,15 +195,15 @@ def main():
     rows = []
     for run in range(args.runs):
         usable = usable_ms(args.app, source, settings)
-        rss, peak, switch, quit_ms = day_figures(args.app, source, settings, args.switches)
-        rows.append((usable, rss, peak, switch, quit_ms))
+        rss, peak, switch, process, quit_ms = day_figures(args.app, source, settings, args.switches)
+        rows.append((usable, rss, peak, switch, process, quit_ms))
         print(f"run {run + 1}: usable after {usable:.0f} ms; after every tab {rss:.0f} MB resident "
-              f"(peak {peak:.0f} MB); a tab switch {switch:.1f} ms of processor time; "
-              f"Ctrl+Q to exit {quit_ms:.0f} ms")
+              f"(peak {peak:.0f} MB); a tab switch {switch:.1f} ms of the window thread's "
+              f"processor time ({process:.1f} ms of the process's); Ctrl+Q to exit {quit_ms:.0f} ms")
     medians = [statistics.median(column) for column in zip(*rows)]
     print(f"median over {args.runs} runs, {args.sessions} sessions: usable {medians[0]:.0f} ms, "
-          f"{medians[1]:.0f} MB resident (peak {medians[2]:.0f} MB), tab switch {medians[3]:.1f} ms, "
-          f"quit {medians[4]:.0f} ms")
+          f"{medians[1]:.0f} MB resident (peak {medians[2]:.0f} MB), tab switch {medians[3]:.1f} ms "
+          f"(process {medians[4]:.1f} ms), quit {medians[5]:.0f} ms")
 
 
 if __name__ == "__main__":

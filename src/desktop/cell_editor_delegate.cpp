@@ -58,6 +58,13 @@ CellEditorDelegate::CellEditorDelegate(std::function<QDateTime()> now, QObject* 
     });
 }
 
+void CellEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    texts_.paint(painter, cell);
+}
+
 QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     QWidget* editor = nullptr;

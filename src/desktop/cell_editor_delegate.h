@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+#include "desktop/cell_text_painter.h"
+
 class QDateTime;
 class QLabel;
 
@@ -28,6 +30,9 @@ class CellEditorDelegate : public QStyledItemDelegate {
 public:
     // `now`: the application clock's present moment, shown by an editor opened on an empty date.
     CellEditorDelegate(std::function<QDateTime()> now, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -58,6 +63,7 @@ private:
     void hideRefusal() const;
 
     std::function<QDateTime()> now_;
+    CellTextPainter texts_;
     mutable QPointer<QWidget> openEditor_;
     mutable QPersistentModelIndex openIndex_;
     mutable QPointer<QLabel> message_;
