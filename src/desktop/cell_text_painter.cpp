@@ -73,10 +73,8 @@ void CellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cell)
         return;
     }
 
-    QStyleOptionViewItem frame = cell;
-    frame.text.clear();
-    frame.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, cell.widget);
+    // Without check box, icon, focus frame or text, all the style draws of a cell is its panel.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
 
     const Qt::Alignment align = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
     const QRect box = QStyle::alignedRect(

@@ -1,7 +1,8 @@
 // Cells painted through the kept laid-out texts look exactly as the style paints them: the same
 // table is painted by the application's cell delegate and by the plain styled delegate, and the
 // two pictures must match pixel for pixel, for every kind of cell a table shows (aligned left,
-// right and centred, selected, coloured, elided, several lines, empty, disabled, unfocused).
+// right and centred, selected, coloured, elided, several lines, empty, the current one, in
+// alternating rows, disabled).
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -54,8 +55,9 @@ QStandardItemModel* makeCells(QObject* parent) {
     return model;
 }
 
-QImage paintedWith(QAbstractItemDelegate* delegate, bool enabled, bool selectRow) {
+QImage paintedWith(QAbstractItemDelegate* delegate, bool enabled, bool selectRow, bool alternate) {
     QTableView view;
+    view.setAlternatingRowColors(alternate);
     view.setModel(makeCells(&view));
     view.setItemDelegate(delegate);
     delegate->setParent(&view);
@@ -79,18 +81,21 @@ private slots:
     void paintsEachCellExactlyAsTheStyleDoes_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("selectRow");
-        QTest::newRow("plain") << true << false;
-        QTest::newRow("selected") << true << true;
-        QTest::newRow("disabled") << false << true;
+        QTest::addColumn<bool>("alternate");
+        QTest::newRow("plain") << true << false << false;
+        QTest::newRow("alternating rows") << true << false << true;
+        QTest::newRow("selected") << true << true << true;
+        QTest::newRow("disabled") << false << true << true;
     }
 
     void paintsEachCellExactlyAsTheStyleDoes() {
         QFETCH(bool, enabled);
         QFETCH(bool, selectRow);
-        const QImage expected = paintedWith(new QStyledItemDelegate, enabled, selectRow);
+        QFETCH(bool, alternate);
+        const QImage expected = paintedWith(new QStyledItemDelegate, enabled, selectRow, alternate);
         const QImage painted =
             paintedWith(new CellEditorDelegate([] { return QDateTime::currentDateTime(); }),
-                        enabled, selectRow);
+                        enabled, selectRow, alternate);
         QVERIFY(!expected.isNull());
         QCOMPARE(painted.size(), expected.size());
         int differing = 0;
