@@ -7,14 +7,24 @@
 //                        selection moved to where its record now is.
 //   BM_SortTable/N       a click on the Date header: the rows ordered oldest first and newest
 //                        first, by turns.
+//   BM_PaintTable/N/D    one paint of the rows on screen, as a tab switch or a scroll paints
+//                        them, with the toolkit's own cell delegate (/0) or the application's
+//                        (/1), which keeps the laid-out texts of the cells it painted.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "bench_support.h"
 #include "controller/row_query.h"
+#include "desktop/cell_editor_delegate.h"
+#include "desktop/column_widths.h"
 #include "desktop/qt_views.h"
 #include "desktop/table_columns.h"
 #include "support/headless/headless_views.h"
@@ -100,6 +110,35 @@ void BM_SortTable(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortTable)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintTable(benchmark::State& state) {
+    TableUnderTest t(static_cast<std::size_t>(state.range(0)));
+    if (state.range(1) == 0)
+        t.view.setItemDelegate(new QStyledItemDelegate(&t.view));
+    else
+        t.view.setItemDelegate(
+            new CellEditorDelegate([] { return QDateTime::currentDateTime(); }, &t.view));
+    // The window's widths: every kind of value shows without eliding, only long names and notes
+    // are cut.
+    const ColumnList& columns = columns::allSessions();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        t.view.horizontalHeader()->resizeSection(static_cast<int>(i),
+                                                 fittingColumnWidth(columns[i], t.view));
+    t.view.resize(1300, 700);
+    QWidget* viewport = t.view.viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        viewport->render(&painter);
+    }
+    state.counters["rows_painted"] = t.view.rowAt(viewport->height() - 1) - t.view.rowAt(0) + 1;
+}
+
+BENCHMARK(BM_PaintTable)
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace billable::bench
