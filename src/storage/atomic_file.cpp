@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errnoText(int error) {
-    return std::strerror(error);
-}
-
 IoResult failure(const std::string& path, const std::string& reason) {
     return {false, "Could not save \"" + path + "\": " + reason + "."};
 }
@@ -98,28 +94,6 @@ int createTemporary(const std::string& path, std::string& tempPath, FileAccess a
     return -1;
 }
 
-// Writes in pieces and, where the system allows, starts each piece on its way to the disk at
-// once: the fsync that follows then waits for little more than the last piece, instead of the
-// whole file. (Only a hint; the fsync still decides whether the data is safe.) `at` is where the
-// bytes start in the file, for those hints.
-bool writeAll(int fd, std::string_view bytes, off_t at = 0) {
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
-    off_t written = at;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kPiece));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-#ifdef SYNC_FILE_RANGE_WRITE
-        ::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
-#endif
-        written += n;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The file a write of `path` replaces: `path` itself or, when it is a symbolic link, the file the
 // link leads to (link by link), so that a data file kept elsewhere through a link stays linked
 // and its target keeps being updated. A link to nowhere names the file to create.
@@ -140,6 +114,32 @@ IoResult followLinks(const std::string& path, std::string& target) {
 }
 
 }  // namespace
+
+bool writeAllBytes(int fd, std::string_view bytes, bool startFlushing, std::int64_t at) {
+    // Pieces small enough for the hint to start each on its way while the next is written.
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    auto written = static_cast<off_t>(at);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kPiece));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (startFlushing) ::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
+#else
+        (void)startFlushing;
+#endif
+        written += n;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
 
 bool syncFolderOf(const std::string& path) {
     const std::string folder = fs::path(path).parent_path().string();
@@ -218,7 +218,8 @@ public:
 
     void take(std::string_view leading) override {
         if (error_ != 0 || leading.size() <= written_) return;
-        if (!writeAll(fd_, leading.substr(written_), static_cast<off_t>(written_))) {
+        if (!writeAllBytes(fd_, leading.substr(written_), true,
+                           static_cast<std::int64_t>(written_))) {
             error_ = errno;
             return;
         }
@@ -235,8 +236,8 @@ public:
             if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
             written_ = 0;
         }
-        return writeAll(fd_, std::string_view(made.bytes).substr(written_),
-                        static_cast<off_t>(written_));
+        return writeAllBytes(fd_, std::string_view(made.bytes).substr(written_), true,
+                             static_cast<std::int64_t>(written_));
     }
 
 private:
@@ -280,7 +281,7 @@ IoResult replaceFile(const std::string& path, FileAccess access, Fill fill) {
 }  // namespace
 
 IoResult writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
-    return replaceFile(path, access, [&](int fd) { return writeAll(fd, bytes); });
+    return replaceFile(path, access, [&](int fd) { return writeAllBytes(fd, bytes, true); });
 }
 
 IoResult writeFileAtomically(const std::string& path,
@@ -311,6 +312,7 @@ IoResult copyFileAtomically(const std::string& from, const std::string& to) {
     }
     TemporaryFile temp(out, tempPath);
     std::vector<char> buffer(std::size_t{1} << 20);
+    std::int64_t copied = 0;
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
@@ -320,11 +322,12 @@ IoResult copyFileAtomically(const std::string& from, const std::string& to) {
             return failure(to, "reading \"" + from + "\" failed (" + errnoText(error) + ")");
         }
         if (n == 0) break;
-        if (!writeAll(temp.fd(), {buffer.data(), static_cast<std::size_t>(n)})) {
+        if (!writeAllBytes(temp.fd(), {buffer.data(), static_cast<std::size_t>(n)}, true, copied)) {
             const int error = errno;
             ::close(in);
             return failure(to, "writing failed (" + errnoText(error) + ")");
         }
+        copied += n;
     }
     ::close(in);
     if (::fsync(temp.fd()) != 0)

@@ -75,6 +75,16 @@ IoResult writeFileAtomically(const std::string& path,
 // (errno set) when that failed. A file system that cannot flush a folder at all counts as done.
 bool syncFolderOf(const std::string& path);
 
+// Writes all of `bytes` at the descriptor's offset, again after an interrupted call; false with
+// errno set when a write failed (EIO for one that wrote nothing). With `startFlushing`, each piece
+// is started on its way to the disk at once, so that the fsync which follows waits for little
+// more than the last piece (only a hint: the fsync still decides); `at` is then where the bytes
+// start in the file.
+bool writeAllBytes(int fd, std::string_view bytes, bool startFlushing = false, std::int64_t at = 0);
+
+// The system's words for an errno value.
+std::string errnoText(int error);
+
 // Copies the regular file `from` (links followed) to `to`, as writeFileAtomically writes: `to`
 // appears whole or not at all, private to its owner.
 IoResult copyFileAtomically(const std::string& from, const std::string& to);

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -92,10 +91,6 @@ std::size_t wholeEntryAt(std::string_view bytes, std::size_t at) {
     return kEntryHeadBytes + length;
 }
 
-std::string errnoText(int error) {
-    return std::strerror(error);
-}
-
 // What a failed call did, in words: "the disk is full (...)" whatever the call when that is why.
 std::string whatFailed(const std::string& what, int error) {
     if (error == ENOSPC || error == EDQUOT) return "the disk is full (" + errnoText(error) + ")";
@@ -122,19 +117,6 @@ std::optional<std::string> refusal(std::string_view entry, std::uint64_t journal
     if (journalSize + kEntryHeadBytes + entry.size() > kLargestJournal)
         return "the journal would grow past the largest size it may have";
     return std::nullopt;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Cuts the file back to `size` bytes and flushes that; false with errno set when it failed.
@@ -288,7 +270,7 @@ IoResult ListJournal::append(std::string_view entry) {
     }
     const std::string bytes = entryBytes(entry);
     std::string reason;
-    if (!writeAll(file.fd(), bytes)) {
+    if (!writeAllBytes(file.fd(), bytes)) {
         reason = whatFailed("writing failed", errno);
     } else if (::fsync(file.fd()) != 0) {
         reason = whatFailed("flushing to disk failed", errno);
