@@ -50,7 +50,7 @@ QStandardItemModel* makeCells(QObject* parent) {
     font.setBold(true);
     bold->setFont(font);
     row({bold, new QStandardItem(QStringLiteral("0:0:0")),
-         new QStandardItem(QStringLiteral("  spaced  ")),
+         new QStandardItem(QStringLiteral("  spaced\tand tabbed")),
          new QStandardItem(QStringLiteral("\u05e9\u05dc\u05d5\u05dd right to left"))});
     return model;
 }
