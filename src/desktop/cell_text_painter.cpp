@@ -5,7 +5,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QWidget>
-#include <cmath>
 
 namespace billable {
 
