@@ -19,6 +19,9 @@
 //                            window's thread spends in it, from the press until it may paint.
 //   BM_ChangeDurable/N       the same press, from the press until the change is on the disk
 //                            (its file written, or its journal entry appended, and fsynced).
+//                            Both count heap_MB, the heap in use after the presses (the lists
+//                            and what the saves keep between them), and peak_MB, the process's
+//                            peak so far.
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +138,11 @@ void benchmarkClockPress(benchmark::State& state, bool untilDurable) {
     c.waitForSaves();
     if (!c.arrSessions().back()->startTime() || c.hasUnsavedChanges())
         state.SkipWithError("the press was not saved");
+    // The steady state after the presses (the lists and what the saves keep between them) and
+    // the process's peak, which includes making the data set and the first load.
+    releaseFreedMemory();
+    state.counters["heap_MB"] = static_cast<double>(heapInUse()) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peakResidentBytes()) / 1e6;
 }
 
 void BM_ChangeWindowThread(benchmark::State& state) {
