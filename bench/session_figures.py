@@ -179,6 +179,19 @@ def day_figures(app, source, settings, switches):
         run.end()
 
 
+def measure(args, source, settings):
+    usable_ms(args.app, source, settings)  # warm-up
+    rows = []
+    for run in range(args.runs):
+        usable = usable_ms(args.app, source, settings)
+        rss, peak, switch, process, quit_ms = day_figures(args.app, source, settings, args.switches)
+        rows.append((usable, rss, peak, switch, process, quit_ms))
+        print(f"run {run + 1}: usable after {usable:.0f} ms; after every tab {rss:.0f} MB resident "
+              f"(peak {peak:.0f} MB); a tab switch {switch:.1f} ms of the window thread's "
+              f"processor time ({process:.1f} ms of the process's); Ctrl+Q to exit {quit_ms:.0f} ms")
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sessions", type=int, default=200000)
@@ -191,15 +204,10 @@ def main():
                                sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     source = launch_time.dataset(args.sessions)
     settings = prepared_settings(args.app, source)
-    usable_ms(args.app, source, settings)  # warm-up
-    rows = []
-    for run in range(args.runs):
-        usable = usable_ms(args.app, source, settings)
-        rss, peak, switch, process, quit_ms = day_figures(args.app, source, settings, args.switches)
-        rows.append((usable, rss, peak, switch, process, quit_ms))
-        print(f"run {run + 1}: usable after {usable:.0f} ms; after every tab {rss:.0f} MB resident "
-              f"(peak {peak:.0f} MB); a tab switch {switch:.1f} ms of the window thread's "
-              f"processor time ({process:.1f} ms of the process's); Ctrl+Q to exit {quit_ms:.0f} ms")
+    try:
+        rows = measure(args, source, settings)
+    finally:
+        shutil.rmtree(settings, ignore_errors=True)
     medians = [statistics.median(column) for column in zip(*rows)]
     print(f"median over {args.runs} runs, {args.sessions} sessions: usable {medians[0]:.0f} ms, "
           f"{medians[1]:.0f} MB resident (peak {medians[2]:.0f} MB), tab switch {medians[3]:.1f} ms "
