@@ -284,15 +284,13 @@ bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     if (writeAtOnce_) {
         // The caller waits for this write anyway: the file is written while it is encoded.
         queue_->waitUntilIdle();
-        if constexpr (kind == kSessionsKind) foldBegins();
-        const WriteOutcome written = writer_.write(path, [&](LeadingBytesSink& sink) {
-            return encoders_[kind].encode(rootKey(kind), list, marks, &sink);
+        const WriteOutcome written = writeListFile(kind, [&] {
+            return writer_.write(path, [&](LeadingBytesSink& sink) {
+                MadeBytes made = encoders_[kind].encode(rootKey(kind), list, marks, &sink);
+                if constexpr (kind == kSessionsKind) sessionsFileBytes_ = made.bytes.size();
+                return made;
+            });
         });
-        if constexpr (kind == kSessionsKind) {
-            journalFolded(written);
-            sessionsFileBytes_ =
-                static_cast<std::uint64_t>(FileStamp::of(path).value_or(FileStamp{}).size);
-        }
         finished({kind, changes, path, written});
         return true;
     }
@@ -301,13 +299,18 @@ bool DataStore::save(const std::vector<std::shared_ptr<R>>& list) {
     handOver(
         kind, changes, path,
         [this, path, bytes] {
-            if constexpr (kind == kSessionsKind) foldBegins();
-            WriteOutcome written = writer_.write(path, bytes->bytes);
-            if constexpr (kind == kSessionsKind) journalFolded(written);
-            return written;
+            return writeListFile(kind, [&] { return writer_.write(path, bytes->bytes); });
         },
         true);
     return true;
+}
+
+WriteOutcome DataStore::writeListFile(int kind, const std::function<WriteOutcome()>& write) {
+    if (kind != kSessionsKind) return write();
+    foldBegins();
+    WriteOutcome written = write();
+    journalFolded(written);
+    return written;
 }
 
 bool DataStore::hasUnsavedChanges() const {

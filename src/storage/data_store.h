@@ -178,6 +178,9 @@ private:
     void handOver(int slot, std::uint64_t changes, const std::string& path,
                   std::function<WriteOutcome()> write, bool supersedes);
     void finished(FinishedWrite write);
+    // Runs `write`, a whole write of a list's file; for the sessions file, with its journal set
+    // aside before and folded after.
+    WriteOutcome writeListFile(int kind, const std::function<WriteOutcome()>& write);
     // Marks the write of a slot durable (or not) when its outcome is told.
     void settle(const FinishedWrite& write);
 

@@ -65,6 +65,14 @@ protected:
         c = &app.start();
     }
     std::string journal() const { return app.dataFolder() + "/" + kSessionsJournalFileName; }
+    // The journal, a fold's renamed journal or one kept aside: whatever of them is in the folder.
+    std::vector<std::string> journalFilesLeft() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(app.dataFolder()))
+            if (entry.path().filename().string().rfind(kSessionsJournalFileName, 0) == 0)
+                found.push_back(entry.path().filename().string());
+        return found;
+    }
     SessionList stored() const { return c->storedSessions(); }
 
     HeadlessApp app;
@@ -114,10 +122,12 @@ TEST_F(SessionJournal, SmallChangesGoIntoTheJournalAndSurviveACrashUntilAQuitFol
 
     app.terminate();
     EXPECT_NE(inodeOf(app.dataFile(kSessionsKind)), sessionsFile);
-    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(journalFilesLeft(), std::vector<std::string>{}) << "each fold removes its journal";
     crashAndStart();
     EXPECT_EQ(notesOf(stored()),
               (std::vector<std::string>{"after the crash", "typed", "note 2", "note 4", "added"}));
+    c->windowDidShow();
+    EXPECT_TRUE(app.notices.shown().empty());
 }
 
 // A change cut short by a crash (its bytes only partly on disk) is left out; every change before
@@ -253,7 +263,7 @@ TEST_F(SessionJournal, AJournalGrownLongIsFoldedWhenIdle) {
     EXPECT_EQ(inodeOf(app.dataFile(kSessionsKind)), sessionsFile);
     ASSERT_TRUE(app.idleSaveTimer.runOut());
     EXPECT_NE(inodeOf(app.dataFile(kSessionsKind)), sessionsFile);
-    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(journalFilesLeft(), std::vector<std::string>{});
 }
 
 // With writes on a thread of their own, a save returns before the disk is done; waiting makes
